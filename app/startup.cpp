@@ -1,0 +1,62 @@
+#include "startup.h"
+
+#include "registertypes.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQmlEngine>
+#include <QQmlFileSelector>
+#include <QQuickView>
+#include <QSurfaceFormat>
+
+namespace Startup {
+
+void prepare()
+{
+    // Logical sizes stay 320 x 550; high-DPI displays scale them up.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+}
+
+QString applicationNameFor(const QString &executablePath)
+{
+    return QFileInfo(executablePath).baseName();
+}
+
+void setUpApplication(QGuiApplication &app)
+{
+    app.setOrganizationName(QStringLiteral("Corvessa"));
+    app.setOrganizationDomain(QStringLiteral("corvessa.example"));
+    app.setApplicationName(applicationNameFor(QCoreApplication::applicationFilePath()));
+    app.setWindowIcon(QIcon(QStringLiteral(":/burnlight.ico")));
+    registerTypes();
+}
+
+bool setUpView(QQuickView &view, const QUrl &root)
+{
+    view.setMaximumHeight(550);
+    view.setMaximumWidth(320);
+    view.setMinimumHeight(550);
+    view.setMinimumWidth(320);
+
+    if (qgetenv("QT_QUICK_CORE_PROFILE").toInt(nullptr, 10) != 0) {
+        QSurfaceFormat format = view.format();
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        format.setVersion(4, 4);
+        view.setFormat(format);
+    }
+
+    QObject::connect(view.engine(), &QQmlEngine::quit, qApp, &QCoreApplication::quit);
+    new QQmlFileSelector(view.engine(), &view);
+
+    view.setSource(root);
+    if (view.status() == QQuickView::Error)
+        return false;
+
+    view.setIcon(QGuiApplication::windowIcon());
+    view.setTitle(QStringLiteral("Burnlight ") + QStringLiteral("v1.1"));
+    view.show();
+    return true;
+}
+
+} // namespace Startup

@@ -1,0 +1,29 @@
+#ifndef STARTUP_H
+#define STARTUP_H
+
+#include <QString>
+#include <QUrl>
+
+class QGuiApplication;
+class QQuickView;
+
+namespace Startup {
+
+// Settings that must be made before the application object exists.
+void prepare();
+
+// The application name: the executable's file name without its directory
+// and without everything from the first dot on ("tool.v2.exe" gives "tool").
+QString applicationNameFor(const QString &executablePath);
+
+// Identity, window icon and native types of the running application.
+void setUpApplication(QGuiApplication &app);
+
+// Sizes the view, chooses its surface format, loads the root scene and, when
+// that worked, titles and shows the window. Returns false when the root scene
+// failed to load; the view is then never shown.
+bool setUpView(QQuickView &view, const QUrl &root = QUrl(QStringLiteral("qrc:///main")));
+
+} // namespace Startup
+
+#endif // STARTUP_H

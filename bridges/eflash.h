@@ -1,0 +1,45 @@
+#ifndef EFLASH_H
+#define EFLASH_H
+
+#include <QProcess>
+#include <QString>
+
+// Checks a firmware image against the device type, keeps its payload in
+// ./flashfile.tmp and runs ./eflash.exe on it, reporting its progress.
+class eFlash : public QProcess {
+    Q_OBJECT
+    Q_PROPERTY(int progress READ progress WRITE setProgress NOTIFY progressChanged)
+
+public:
+    explicit eFlash(QObject *parent = nullptr);
+
+    int progress() const;
+    void setProgress(int value);
+
+    Q_INVOKABLE void testFile(const QString &file, const QString &type);
+    Q_INVOKABLE void flash(const QString &ip, const QString &mac);
+    Q_INVOKABLE void deleteTemp();
+
+    static QString tempPath();
+
+signals:
+    void progressChanged();
+    void fileInvalid();
+    void error();
+    // The flashing program is missing or cannot be run: finished() will not
+    // follow, so the scene must end the run itself.
+    void startFailed();
+
+private slots:
+    void readOutput();
+    void onFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void onErrorOccurred(QProcess::ProcessError error);
+
+private:
+    bool copyPayload(const QString &file, qint64 payloadSize);
+
+    int m_progress = 0;
+    bool m_errorReported = false;
+};
+
+#endif // EFLASH_H

@@ -1,0 +1,38 @@
+#ifndef TOOLOUTPUT_H
+#define TOOLOUTPUT_H
+
+#include <QByteArray>
+#include <QString>
+
+// Line handling shared by the two tool bridges, kept free of any process so
+// that it can be tested and fuzzed on plain bytes.
+namespace ToolOutput {
+
+// One raw output line (terminator included) as text: UTF-8 up to the first NUL.
+QString decodeLine(const QByteArray &line);
+
+// Lookup tool: true when the line says the device did not answer.
+bool isNoResponse(const QString &text);
+
+// Lookup tool: the third single-space-separated field (index 2), unchanged,
+// or the empty string when the line has fewer than three fields.
+QString macField(const QString &text);
+
+// Flashing tool: true when the line carries a progress report.
+bool isProgress(const QString &text);
+
+// Flashing tool: removes everything up to and including the last space, then
+// everything from the first "%" on. Gives the same text as replacing "^.* "
+// and then "%.*$" with QRegExp, without compiling an expression per line.
+QString stripProgress(const QString &text);
+
+// Flashing tool: the percentage of a progress line after stripProgress,
+// converted in base 10; a text that does not convert gives 0.
+int progressValue(const QString &stripped);
+
+// Flashing tool: true when the (already stripped) line reports a failure.
+bool isError(const QString &text);
+
+} // namespace ToolOutput
+
+#endif // TOOLOUTPUT_H

@@ -1,0 +1,260 @@
+#include "fixture.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QUrl>
+
+#include <unistd.h>
+
+namespace {
+
+QVariantList readJsonLines(const QString &path)
+{
+    QVariantList out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        out.append(QJsonDocument::fromJson(line).object().toVariantMap());
+    }
+    return out;
+}
+
+QString key(const QString &host, int port)
+{
+    return host + QLatin1Char(':') + QString::number(port);
+}
+
+} // namespace
+
+Fixture::Fixture(QObject *parent) : QObject(parent) { }
+
+Fixture::~Fixture()
+{
+    stopDevices();
+}
+
+QString Fixture::sourceDir()
+{
+    return QStringLiteral(BURNLIGHT_SOURCE_DIR);
+}
+
+QString Fixture::workDir()
+{
+    if (!m_dir) {
+        m_dir = std::make_unique<QTemporaryDir>();
+        const QString standin = sourceDir() + QStringLiteral("/devicesim/standin.py");
+        for (const QString &tool : { QStringLiteral("arpping.exe"), QStringLiteral("eflash.exe") }) {
+            const QString target = m_dir->filePath(tool);
+            QFile::copy(standin, target);
+            QFile::setPermissions(
+                target, QFile::permissions(target) | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        }
+        QDir(m_dir->path()).mkpath(QStringLiteral("simdevices"));
+        QDir::setCurrent(m_dir->path());
+    }
+    return m_dir->path();
+}
+
+QString Fixture::simDir() const
+{
+    return m_dir ? m_dir->filePath(QStringLiteral("simdevices")) : QString();
+}
+
+QString Fixture::requestLogPath(const QString &host, int port) const
+{
+    return simDir() + QStringLiteral("/%1-%2.requests.jsonl").arg(host).arg(port);
+}
+
+bool Fixture::startDevice(const QString &host, int port, const QVariantMap &config)
+{
+    // Simulated devices live on loopback only; nothing else may be reached.
+    const QHostAddress address(host);
+    if (address.isNull() || !address.isLoopback() || address.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
+    workDir();
+    stopDevice(host, port);
+
+    const QString configPath = simDir() + QStringLiteral("/%1-%2.config.json").arg(host).arg(port);
+    QFile configFile(configPath);
+    if (!configFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    configFile.write(QJsonDocument(QJsonObject::fromVariantMap(config)).toJson());
+    configFile.close();
+
+    auto *device = new QProcess(this);
+    device->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    device->start(QStringLiteral("python3"),
+        { sourceDir() + QStringLiteral("/devicesim/device.py"), QStringLiteral("--host"), host, QStringLiteral("--port"),
+            QString::number(port), QStringLiteral("--config"), configPath, QStringLiteral("--state-dir"), simDir() });
+    QByteArray banner;
+    while (!banner.contains('\n') && device->waitForReadyRead(15000))
+        banner += device->readAll();
+    if (!banner.startsWith("READY")) {
+        device->kill();
+        device->waitForFinished();
+        delete device;
+        return false;
+    }
+    m_devices.insert(key(host, port), device);
+    return true;
+}
+
+void Fixture::stopDevice(const QString &host, int port)
+{
+    QProcess *device = m_devices.take(key(host, port));
+    if (!device)
+        return;
+    device->kill();
+    device->waitForFinished();
+    delete device;
+}
+
+void Fixture::stopDevices()
+{
+    const QStringList keys = m_devices.keys();
+    for (const QString &k : keys) {
+        const int colon = k.lastIndexOf(QLatin1Char(':'));
+        stopDevice(k.left(colon), k.mid(colon + 1).toInt());
+    }
+}
+
+QVariantList Fixture::requests(const QString &host, int port) const
+{
+    return readJsonLines(requestLogPath(host, port));
+}
+
+void Fixture::clearRequests(const QString &host, int port)
+{
+    QFile::resize(requestLogPath(host, port), 0);
+}
+
+QVariantList Fixture::standinCalls() const
+{
+    return readJsonLines(QStringLiteral("standin-calls.jsonl"));
+}
+
+void Fixture::clearStandinCalls()
+{
+    QFile::remove(QStringLiteral("standin-calls.jsonl"));
+}
+
+QString Fixture::writeImage(const QString &path, int payloadSize, const QString &trailer)
+{
+    QByteArray payload(payloadSize, Qt::Uninitialized);
+    QRandomGenerator generator(quint32(payloadSize) * 2654435761u + 7u);
+    for (char &c : payload)
+        c = char(generator.bounded(256));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    file.write(payload);
+    file.write(trailer.toLatin1());
+    return QString::fromLatin1(QCryptographicHash::hash(payload, QCryptographicHash::Md5).toHex());
+}
+
+bool Fixture::writeBytes(const QString &path, const QString &hex)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+    return file.write(bytes) == bytes.size();
+}
+
+bool Fixture::writeText(const QString &path, const QString &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    return file.write(bytes) == bytes.size();
+}
+
+QString Fixture::fileMd5(const QString &path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(&file);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+qint64 Fixture::fileSize(const QString &path) const
+{
+    QFileInfo info(path);
+    return info.exists() ? info.size() : -1;
+}
+
+bool Fixture::fileExists(const QString &path) const
+{
+    return QFileInfo::exists(path);
+}
+
+bool Fixture::removeFile(const QString &path)
+{
+    return QFile::remove(path);
+}
+
+bool Fixture::makeDir(const QString &path)
+{
+    return QDir().mkpath(path);
+}
+
+QString Fixture::fileUrl(const QString &path) const
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString();
+}
+
+QString Fixture::md5Hex(const QString &text) const
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString Fixture::md5HexOfHexBytes(const QString &hex) const
+{
+    return QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromHex(hex.toLatin1()), QCryptographicHash::Md5).toHex());
+}
+
+void Fixture::setEnv(const QString &name, const QString &value)
+{
+    qputenv(name.toLocal8Bit().constData(), value.toUtf8());
+}
+
+void Fixture::unsetEnv(const QString &name)
+{
+    qunsetenv(name.toLocal8Bit().constData());
+}
+
+int Fixture::childProcessCount(const QString &name) const
+{
+    int count = 0;
+    const QString self = QString::number(getpid());
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // Fields after the parenthesised command: state, then the parent's pid.
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() < 2 || QString::fromLatin1(rest.at(1)) != self || rest.at(0) == "Z")
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly) && QString::fromUtf8(cmdline.readAll()).contains(name))
+            ++count;
+    }
+    return count;
+}

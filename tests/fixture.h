@@ -1,0 +1,72 @@
+#ifndef FIXTURE_H
+#define FIXTURE_H
+
+#include <QHash>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <memory>
+
+class QProcess;
+
+// Test support for scene tests: a temporary working directory holding the
+// stand-in tools, simulated devices on loopback addresses, and file helpers.
+// Exposed to scene tests as the singleton "Fixture" of "Burnlight.Test" 1.0.
+class Fixture : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Fixture(QObject *parent = nullptr);
+    ~Fixture() override;
+
+    // Creates the working directory (once), installs the stand-ins in it and
+    // makes it the current directory. Returns its absolute path.
+    Q_INVOKABLE QString workDir();
+
+    // Starts a simulated device on host:port (host must be a 127.x.y.z
+    // address) with the given configuration and waits until it listens.
+    Q_INVOKABLE bool startDevice(const QString &host, int port, const QVariantMap &config);
+    Q_INVOKABLE void stopDevice(const QString &host, int port);
+    Q_INVOKABLE void stopDevices();
+    // Every request the device has recorded so far, oldest first.
+    Q_INVOKABLE QVariantList requests(const QString &host, int port) const;
+    Q_INVOKABLE void clearRequests(const QString &host, int port);
+
+    // Every start of a stand-in tool recorded in the working directory.
+    Q_INVOKABLE QVariantList standinCalls() const;
+    Q_INVOKABLE void clearStandinCalls();
+
+    // Writes payloadSize pseudo-random bytes followed by the trailer bytes
+    // (Latin-1). Returns the lower-case hex MD5 of the payload alone.
+    Q_INVOKABLE QString writeImage(const QString &path, int payloadSize, const QString &trailer);
+    Q_INVOKABLE bool writeBytes(const QString &path, const QString &hex);
+    Q_INVOKABLE bool writeText(const QString &path, const QString &text);
+    Q_INVOKABLE QString fileMd5(const QString &path) const;
+    Q_INVOKABLE qint64 fileSize(const QString &path) const;
+    Q_INVOKABLE bool fileExists(const QString &path) const;
+    Q_INVOKABLE bool removeFile(const QString &path);
+    Q_INVOKABLE bool makeDir(const QString &path);
+    Q_INVOKABLE QString fileUrl(const QString &path) const;
+
+    // Independent digests, computed over the UTF-8 bytes of the text.
+    Q_INVOKABLE QString md5Hex(const QString &text) const;
+    Q_INVOKABLE QString md5HexOfHexBytes(const QString &hex) const;
+
+    Q_INVOKABLE void setEnv(const QString &name, const QString &value);
+    Q_INVOKABLE void unsetEnv(const QString &name);
+
+    // The running children of this process whose command line mentions name.
+    Q_INVOKABLE int childProcessCount(const QString &name) const;
+
+    static QString sourceDir();
+
+private:
+    QString simDir() const;
+    QString requestLogPath(const QString &host, int port) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QHash<QString, QProcess *> m_devices;
+};
+
+#endif // FIXTURE_H

@@ -1,0 +1,3 @@
+#ifndef STANDINS_H
+#define STANDINS_H
+#endif
