@@ -23,12 +23,17 @@ QString applicationNameFor(const QString &executablePath)
     return QFileInfo(executablePath).baseName();
 }
 
-void setUpApplication(QGuiApplication &app)
+void setIdentity(QGuiApplication &app)
 {
     app.setOrganizationName(QStringLiteral("Corvessa"));
     app.setOrganizationDomain(QStringLiteral("corvessa.example"));
     app.setApplicationName(applicationNameFor(QCoreApplication::applicationFilePath()));
     app.setWindowIcon(QIcon(QStringLiteral(":/burnlight.ico")));
+}
+
+void setUpApplication(QGuiApplication &app)
+{
+    setIdentity(app);
     registerTypes();
 }
 

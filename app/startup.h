@@ -16,6 +16,9 @@ void prepare();
 // and without everything from the first dot on ("tool.v2.exe" gives "tool").
 QString applicationNameFor(const QString &executablePath);
 
+// Identity and window icon of the running application.
+void setIdentity(QGuiApplication &app);
+
 // Identity, window icon and native types of the running application.
 void setUpApplication(QGuiApplication &app);
 

@@ -14,9 +14,6 @@ eFlash::eFlash(QObject *parent) : QProcess(parent)
 {
     setProgram(QStringLiteral("./eflash.exe"));
     connect(this, &QProcess::readyReadStandardOutput, this, &eFlash::readOutput);
-    // Connected before any scene handler, so that a failed run is flagged
-    // before the scene learns that the program has ended.
-    connect(this, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &eFlash::onFinished);
     connect(this, &QProcess::errorOccurred, this, &eFlash::onErrorOccurred);
 }
 
@@ -62,7 +59,8 @@ void eFlash::testFile(const QString &file, const QString &type)
     QByteArray trailer;
     if (size >= 4 && image.seek(size - 4))
         trailer = image.read(4);
-    if (trailer.size() != 4 || trailer != expected) {
+    // Not even a type code carrying the same byte makes such a trailer valid.
+    if (trailer.size() != 4 || trailer != expected || trailer.contains('\n') || trailer.contains('\0')) {
         emit fileInvalid();
         return;
     }
@@ -91,12 +89,13 @@ void eFlash::testFile(const QString &file, const QString &type)
 
 void eFlash::flash(const QString &ip, const QString &mac)
 {
-    setArguments({ QStringLiteral("-i"), ip, QStringLiteral("-m"), mac, tempPath(), QStringLiteral("--verbose") });
-    // A process that has not been reaped yet cannot be started again.
+    // A process that has not been reaped yet cannot be started again, and
+    // QProcess ignores new arguments while the earlier run is still going.
     if (state() != QProcess::NotRunning) {
         kill();
         waitForFinished(3000);
     }
+    setArguments({ QStringLiteral("-i"), ip, QStringLiteral("-m"), mac, tempPath(), QStringLiteral("--verbose") });
     start(QIODevice::ReadWrite);
 }
 
@@ -116,13 +115,6 @@ void eFlash::readOutput()
         if (ToolOutput::isError(text))
             emit error();
     }
-}
-
-void eFlash::onFinished(int exitCode, QProcess::ExitStatus exitStatus)
-{
-    // A run that crashed or failed without saying so has still failed.
-    if (exitStatus == QProcess::CrashExit || exitCode != 0)
-        emit error();
 }
 
 void eFlash::onErrorOccurred(QProcess::ProcessError error)

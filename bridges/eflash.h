@@ -32,14 +32,10 @@ signals:
 
 private slots:
     void readOutput();
-    void onFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void onErrorOccurred(QProcess::ProcessError error);
 
 private:
-    bool copyPayload(const QString &file, qint64 payloadSize);
-
     int m_progress = 0;
-    bool m_errorReported = false;
 };
 
 #endif // EFLASH_H

@@ -8,6 +8,7 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageAuthenticationCode>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -54,17 +55,22 @@ QString Fixture::workDir()
 {
     if (!m_dir) {
         m_dir = std::make_unique<QTemporaryDir>();
-        const QString standin = sourceDir() + QStringLiteral("/devicesim/standin.py");
-        for (const QString &tool : { QStringLiteral("arpping.exe"), QStringLiteral("eflash.exe") }) {
-            const QString target = m_dir->filePath(tool);
-            QFile::copy(standin, target);
-            QFile::setPermissions(
-                target, QFile::permissions(target) | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
-        }
         QDir(m_dir->path()).mkpath(QStringLiteral("simdevices"));
         QDir::setCurrent(m_dir->path());
+        installStandins();
     }
     return m_dir->path();
+}
+
+void Fixture::installStandins()
+{
+    const QString standin = sourceDir() + QStringLiteral("/devicesim/standin.py");
+    for (const QString &tool : { QStringLiteral("arpping.exe"), QStringLiteral("eflash.exe") }) {
+        const QString target = workDir() + QLatin1Char('/') + tool;
+        QFile::remove(target);
+        QFile::copy(standin, target);
+        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    }
 }
 
 QString Fixture::simDir() const
@@ -257,4 +263,21 @@ int Fixture::childProcessCount(const QString &name) const
             ++count;
     }
     return count;
+}
+
+QString Fixture::hmacMd5Hex(const QString &key, const QString &data) const
+{
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(data.toUtf8(), key.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString Fixture::hmacMd5HexOfHexBytes(const QString &keyHex, const QString &dataHex) const
+{
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(
+        QByteArray::fromHex(dataHex.toLatin1()), QByteArray::fromHex(keyHex.toLatin1()), QCryptographicHash::Md5)
+                                   .toHex());
+}
+
+QString Fixture::base64OfHexBytes(const QString &hex) const
+{
+    return QString::fromLatin1(QByteArray::fromHex(hex.toLatin1()).toBase64());
 }

@@ -23,6 +23,8 @@ public:
     // Creates the working directory (once), installs the stand-ins in it and
     // makes it the current directory. Returns its absolute path.
     Q_INVOKABLE QString workDir();
+    // (Re)installs both stand-in tools in the working directory.
+    Q_INVOKABLE void installStandins();
 
     // Starts a simulated device on host:port (host must be a 127.x.y.z
     // address) with the given configuration and waits until it listens.
@@ -58,6 +60,13 @@ public:
 
     // The running children of this process whose command line mentions name.
     Q_INVOKABLE int childProcessCount(const QString &name) const;
+
+    // Independent HMAC-MD5 (lower-case hex): over the UTF-8 bytes of key and
+    // data, or over bytes given in hex.
+    Q_INVOKABLE QString hmacMd5Hex(const QString &key, const QString &data) const;
+    Q_INVOKABLE QString hmacMd5HexOfHexBytes(const QString &keyHex, const QString &dataHex) const;
+    // Standard Base64 (with padding) of bytes given in hex.
+    Q_INVOKABLE QString base64OfHexBytes(const QString &hex) const;
 
     static QString sourceDir();
 

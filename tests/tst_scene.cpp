@@ -1,5 +1,8 @@
 #include "fixture.h"
 #include "registertypes.h"
+#include "startup.h"
+
+#include <QGuiApplication>
 
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -10,6 +13,9 @@ class Setup : public QObject {
     Q_OBJECT
 
 public slots:
+    // The file dialog keeps its settings under the application's identity.
+    void applicationAvailable() { Startup::setIdentity(*qobject_cast<QGuiApplication *>(QCoreApplication::instance())); }
+
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         Q_UNUSED(engine)

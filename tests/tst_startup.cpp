@@ -1,8 +1,262 @@
+#include "startup.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
 #include <QtTest>
 
-class Tststartup : public QObject {
-    Q_OBJECT
+namespace {
+
+constexpr int Timeout = 20000;
+
+// Restores an environment variable, set or not, when the test ends.
+class EnvGuard {
+public:
+    explicit EnvGuard(const char *name) : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name)) { }
+    ~EnvGuard()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_wasSet;
+    QByteArray m_value;
 };
 
-QTEST_GUILESS_MAIN(Tststartup)
+// QObject::receivers() is protected; a member pointer formed in a derived
+// class reaches it without pretending that an object is of that class.
+struct ReceiverCount : QObject {
+    static int of(const QObject *object, const char *signal)
+    {
+        int (QObject::*receivers)(const char *) const = &ReceiverCount::receivers;
+        return (object->*receivers)(signal);
+    }
+};
+
+int quitReceivers(const QQmlEngine *engine)
+{
+    return ReceiverCount::of(engine, SIGNAL(quit()));
+}
+
+} // namespace
+
+class TstStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void applicationName_data();
+    void applicationName();
+    void applicationIdentity();
+    void nativeTypes_data();
+    void nativeTypes();
+    void mainWindow();
+    void coreProfile_data();
+    void coreProfile();
+    void brokenRootScene_data();
+    void brokenRootScene();
+    void rootScenePanelIsOurs();
+
+private:
+    QUrl writeScene(const QString &name, const QByteArray &text);
+
+    QTemporaryDir m_scenes;
+};
+
+void TstStartup::initTestCase()
+{
+    QVERIFY(m_scenes.isValid());
+    Startup::setUpApplication(*qGuiApp);
+}
+
+QUrl TstStartup::writeScene(const QString &name, const QByteArray &text)
+{
+    QFile file(m_scenes.filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        return QUrl();
+    return QUrl::fromLocalFile(file.fileName());
+}
+
+void TstStartup::applicationName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("dots in the file name") << "C:/x/tool.v2.exe"
+                                           << "tool";
+    QTest::newRow("plain windows executable") << "C:/Program Files/Burnlight/burnlight.exe"
+                                              << "burnlight";
+    QTest::newRow("no suffix") << "/opt/burnlight/bin/burnlight"
+                               << "burnlight";
+    QTest::newRow("dotted directory") << "/opt/burn.light/flasher"
+                                      << "flasher";
+}
+
+void TstStartup::applicationName()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+    QCOMPARE(Startup::applicationNameFor(path), name);
+}
+
+void TstStartup::applicationIdentity()
+{
+    QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Corvessa"));
+    QVERIFY(!QCoreApplication::organizationDomain().isEmpty());
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("tst_startup"));
+    const QIcon icon = QGuiApplication::windowIcon();
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.availableSizes().size(), 10);
+}
+
+void TstStartup::nativeTypes_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QByteArray>("className");
+
+    QTest::newRow("Flash") << QByteArray("import Flash 1.0\nFlash { }\n") << QByteArray("eFlash");
+    QTest::newRow("Arp") << QByteArray("import Arp 1.0\nArp { }\n") << QByteArray("Arp");
+}
+
+// Both tool bridges can be created by a scene under their registered names.
+void TstStartup::nativeTypes()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QByteArray, className);
+
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(document, QUrl(QStringLiteral("file:///native-type.qml")));
+    QScopedPointer<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QCOMPARE(QByteArray(object->metaObject()->className()), className);
+}
+
+void TstStartup::mainWindow()
+{
+    const QUrl scene = writeScene(QStringLiteral("window.qml"), "import QtQuick 2.0\nRectangle { width: 320; height: 550 }\n");
+    QVERIFY(scene.isValid());
+
+    QQuickView view;
+    QVERIFY(Startup::setUpView(view, scene));
+    QCOMPARE(view.title(), QStringLiteral("Burnlight v1.1"));
+    QCOMPARE(view.minimumSize(), QSize(320, 550));
+    QCOMPARE(view.maximumSize(), QSize(320, 550));
+    QVERIFY(view.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(view.isExposed(), Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(view.size(), QSize(320, 550), Timeout);
+    QCOMPARE(view.resizeMode(), QQuickView::SizeViewToRootObject);
+    QVERIFY(!view.icon().isNull());
+
+    // A scene may end the program by asking its engine to quit. Quitting for
+    // real would upset this test's own event loops, so only the connection
+    // is looked at: a bare engine has no receiver for it.
+    QQmlEngine bare;
+    QCOMPARE(quitReceivers(&bare), 0);
+    QCOMPARE(quitReceivers(view.engine()), 1);
+}
+
+void TstStartup::coreProfile_data()
+{
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("core");
+
+    QTest::newRow("unset") << false << QByteArray() << false;
+    QTest::newRow("empty") << true << QByteArray("") << false;
+    QTest::newRow("zero") << true << QByteArray("0") << false;
+    QTest::newRow("not a number") << true << QByteArray("abc") << false;
+    QTest::newRow("one") << true << QByteArray("1") << true;
+    QTest::newRow("negative") << true << QByteArray("-3") << true;
+}
+
+void TstStartup::coreProfile()
+{
+    QFETCH(bool, set);
+    QFETCH(QByteArray, value);
+    QFETCH(bool, core);
+
+    EnvGuard guard("QT_QUICK_CORE_PROFILE");
+    if (set)
+        qputenv("QT_QUICK_CORE_PROFILE", value);
+    else
+        qunsetenv("QT_QUICK_CORE_PROFILE");
+
+    const QUrl scene = writeScene(QStringLiteral("plain.qml"), "import QtQuick 2.0\nItem { width: 320; height: 550 }\n");
+    QQuickView view;
+    const QSurfaceFormat before = view.requestedFormat();
+    QVERIFY(Startup::setUpView(view, scene));
+    // What the window asked for; the surface it got depends on the platform.
+    const QSurfaceFormat format = view.requestedFormat();
+    if (core) {
+        QCOMPARE(format.profile(), QSurfaceFormat::CoreProfile);
+        QCOMPARE(format.majorVersion(), 4);
+        QCOMPARE(format.minorVersion(), 4);
+    } else {
+        QCOMPARE(format, before);
+        QVERIFY(format.profile() != QSurfaceFormat::CoreProfile);
+    }
+}
+
+void TstStartup::brokenRootScene_data()
+{
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("syntax error") << QByteArray("import QtQuick 2.0\nItem { width: 320; height: \n");
+    QTest::newRow("unknown type") << QByteArray("import QtQuick 2.0\nNoSuchType { }\n");
+    QTest::newRow("missing module") << QByteArray("import No.Such.Module 1.0\nItem { }\n");
+}
+
+void TstStartup::brokenRootScene()
+{
+    QFETCH(QByteArray, text);
+    const QUrl broken = writeScene(QStringLiteral("broken.qml"), text);
+
+    QQuickView view;
+    QVERIFY(!Startup::setUpView(view, broken));
+    QCOMPARE(view.status(), QQuickView::Error);
+    QVERIFY(!view.isVisible());
+    QVERIFY(view.title() != QStringLiteral("Burnlight v1.1"));
+
+    // A missing file fails the same way.
+    QQuickView missing;
+    QVERIFY(!Startup::setUpView(missing, QUrl::fromLocalFile(m_scenes.filePath(QStringLiteral("none.qml")))));
+    QVERIFY(!missing.isVisible());
+}
+
+// "ListView" in the root scene must resolve to the panel document in the
+// embedded "content" folder, not to the Qt Quick type of the same name.
+void TstStartup::rootScenePanelIsOurs()
+{
+    QQuickView view;
+    QVERIFY(Startup::setUpView(view));
+    QCOMPARE(view.source(), QUrl(QStringLiteral("qrc:///main")));
+
+    QQuickItem *root = view.rootObject();
+    QVERIFY(root);
+    QCOMPARE(root->width(), 320.0);
+    QCOMPARE(root->property("color").value<QColor>(), QColor(QStringLiteral("#d6d6d6")));
+
+    const QList<QQuickItem *> children = root->childItems();
+    QCOMPARE(children.size(), 1);
+    QQuickItem *panel = children.first();
+    const QString className = QString::fromLatin1(panel->metaObject()->className());
+    QVERIFY2(!panel->inherits("QQuickListView"), qPrintable(className));
+    // Only types made from a scene document get such a class name; the
+    // toolkit's own ListView is a native class.
+    QVERIFY2(className.contains(QLatin1String("_QMLTYPE_")), qPrintable(className));
+    // Declared by the root scene itself, with nothing set on it.
+    QCOMPARE(qmlContext(panel)->baseUrl(), QUrl(QStringLiteral("qrc:/main")));
+}
+
+QTEST_MAIN(TstStartup)
 #include "tst_startup.moc"

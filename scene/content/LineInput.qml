@@ -1,4 +1,44 @@
 import QtQuick 2.0
 
-Item {
+FocusScope {
+    id: textbox
+
+    property alias text: input.text
+    property alias placeholder: placeholder.text
+
+    signal accepted()
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#c1c1c1"
+        border.color: "#707070"
+        radius: 4
+
+        Text {
+            id: placeholder
+            anchors.fill: parent
+            anchors.leftMargin: 14
+            verticalAlignment: Text.AlignVCenter
+            font.pixelSize: 18
+            color: "#707070"
+            // Follows the entry's length so that text written from outside
+            // hides it just like typed text does.
+            opacity: input.length === 0 ? 1 : 0
+        }
+
+        TextInput {
+            id: input
+            anchors.fill: parent
+            anchors.leftMargin: 14
+            verticalAlignment: TextInput.AlignVCenter
+            font.pixelSize: 18
+            color: "#707070"
+            focus: true
+            selectByMouse: true
+            selectedTextColor: "#ffffff"
+            selectionColor: "#999999"
+
+            onAccepted: textbox.accepted()
+        }
+    }
 }

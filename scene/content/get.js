@@ -1,0 +1,135 @@
+// Background worker that does all HTTP with the device: a probe cycle of six
+// GETs, a report of what the cycle has learnt so far, and the update post.
+// Run as WorkerScript { source: "get" }; every instance keeps its own state.
+
+Qt.include("md5");
+
+// What the current probe cycle has learnt. Completions from an older cycle
+// that arrive late write here too; the panel bounds that by its own timing.
+var type = "";
+var version = "";
+var authorized = false;
+var initfail = true;
+var update = "";
+var mac = "";
+
+WorkerScript.onMessage = function (message) {
+    if (message.POST) {
+        post("http://" + message.ip + "/etc/update_code", message.pwd, message.code);
+    } else if (message.abort) {
+        WorkerScript.sendMessage({
+            authorized: authorized,
+            initfail: initfail,
+            mac: mac,
+            type: type,
+            update: update,
+            version: version
+        });
+    } else {
+        type = "";
+        version = "";
+        authorized = false;
+        initfail = true;
+        update = "";
+        mac = "";
+
+        var base = "http://" + message.ip;
+        get(base + "/index.html", "", "init");
+        get(base + "/var/www/settings.html", message.pwd, "legacy");
+        get(base + "/var/www/settings.html", message.pwd, "type");
+        get(base + "/var/www/version.html", message.pwd, "version");
+        get(base + "/var/www/mac.html", message.pwd, "mac");
+        get(base + "/var/www/update.html", message.pwd, "update");
+    }
+};
+
+function get(uri, pwd, typetest) {
+    var request = new XMLHttpRequest();
+    if (!request)
+        return;
+    // The cache-buster keeps two requests for the same page apart.
+    request.open("GET", uri + "?id=" + Math.random(), true);
+    // Not RFC 7617: the device expects the digest (or, on old firmware, the
+    // password itself) right after "Basic ".
+    if (typetest === "legacy")
+        request.setRequestHeader("Authorization", "Basic " + pwd);
+    else
+        request.setRequestHeader("Authorization", "Basic " + hex_md5(pwd));
+    request.onreadystatechange = requestComplete.bind({ request: request, kind: typetest });
+    request.send();
+}
+
+// Bound per request: this.request is the request, this.kind its kind token.
+function requestComplete() {
+    var request = this.request;
+    var kind = this.kind;
+    if (request.readyState !== 4)
+        return;
+
+    // A 200 always wins and a 401 never undoes it, so the outcome does not
+    // depend on the order in which the six answers arrive.
+    if (request.status === 200) {
+        if (kind !== "init") {
+            authorized = true;
+            // Only old firmware takes the clear password, and all of it is rev A.
+            if (kind === "legacy")
+                version = "A";
+        }
+        if (kind === "update")
+            update = request.responseText;
+        if (kind === "mac")
+            mac = request.responseText;
+    } else if (request.status === 401) {
+        if (!authorized)
+            authorized = "Unauthorized";
+    }
+
+    // A failed request has no body; identification then simply finds nothing.
+    var body = request.responseText;
+    if (typeof body !== "string")
+        body = "";
+
+    if (kind === "init") {
+        if (body.indexOf("Kairo Val Configuration") >= 0
+                || body.indexOf("Time Server Configuration") >= 0
+                || body.indexOf("Kairoval Configuration") >= 0) {
+            initfail = false;
+            test(body);
+        }
+    } else {
+        test(body);
+    }
+}
+
+function post(uri, pwd, code) {
+    var request = new XMLHttpRequest();
+    if (!request)
+        return;
+    request.open("POST", uri, true);
+    request.setRequestHeader("Authorization", "Basic " + hex_md5(pwd));
+    request.send(code);
+}
+
+// Fills in family and revision from a page, where still unknown.
+function test(tst) {
+    if (type === "") {
+        if (tst.indexOf("DuvOduzur") >= 0)
+            type = "DuvOduzur";
+        else if (tst.indexOf("Primary NTP Server") >= 0 && tst.indexOf("SSID") <= 0)
+            type = "POE";
+        else if (tst.indexOf("SSID") >= 0)
+            type = "WIFI";
+        else if (tst.indexOf("Signal Strength") >= 0)
+            type = "KV2600";
+    }
+
+    // All three rules run; a later match overwrites an earlier one.
+    if (version === "") {
+        if (tst.indexOf("TIVA") >= 0)
+            version = "B";
+        if (tst.indexOf("Firmware Version") >= 0 && tst.indexOf("Firmware Version B") <= 0)
+            version = "A";
+        if (tst.indexOf("Firmware Version B") >= 0)
+            version = "B";
+    }
+}

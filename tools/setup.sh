@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what building, testing and the demo need on Debian 12.
+set -euo pipefail
+
+packages=(
+    build-essential cmake python3
+    qtbase5-dev qtdeclarative5-dev qtdeclarative5-dev-tools
+    qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls
+    qml-module-qtquick-dialogs qml-module-qtquick-layouts qml-module-qtquick-privatewidgets
+    qml-module-qt-labs-folderlistmodel qml-module-qt-labs-settings qml-module-qtqml-models2
+    qml-module-qttest
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
