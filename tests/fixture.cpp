@@ -244,6 +244,11 @@ void Fixture::unsetEnv(const QString &name)
     qunsetenv(name.toLocal8Bit().constData());
 }
 
+QString Fixture::env(const QString &name) const
+{
+    return qEnvironmentVariable(name.toLocal8Bit().constData());
+}
+
 int Fixture::childProcessCount(const QString &name) const
 {
     int count = 0;

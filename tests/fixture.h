@@ -57,6 +57,7 @@ public:
 
     Q_INVOKABLE void setEnv(const QString &name, const QString &value);
     Q_INVOKABLE void unsetEnv(const QString &name);
+    Q_INVOKABLE QString env(const QString &name) const;
 
     // The running children of this process whose command line mentions name.
     Q_INVOKABLE int childProcessCount(const QString &name) const;

@@ -53,8 +53,8 @@ $CONVERT -size 290x36 xc:none \
 
 # Accepted file: a black check mark on a green square, transparent around it.
 $CONVERT -size 320x300 xc:none \
-    -fill "$GREEN" -draw "roundrectangle 50,40 270,260 24,24" \
-    -fill none -stroke black -strokewidth 26 -draw "stroke-linecap round stroke-linejoin round polyline 100,152 142,200 222,104" \
+    -fill "$GREEN" -draw "roundrectangle 65,12 255,202 24,24" \
+    -fill none -stroke black -strokewidth 26 -draw "stroke-linecap round stroke-linejoin round polyline 102,110 140,150 218,68" \
     -define "$NODATE" -strip "PNG32:$RES/upload-checkmark.png"
 
 # Drop target: a dashed frame with an arrow pointing into it. The "entered"
@@ -62,10 +62,9 @@ $CONVERT -size 320x300 xc:none \
 drop_target() { # frame-colour fill-colour arrow-colour output
     # shellcheck disable=SC2086
     $CONVERT -size 320x300 xc:none \
-        -fill "$2" -stroke "$1" -strokewidth 6 -draw "stroke-dasharray 22 14 roundrectangle 40,30 280,270 22,22" \
-        -stroke none -fill "$3" -draw "rectangle 144,70 176,150" -draw "polygon 112,146 208,146 160,204" \
-        -draw "rectangle 104,214 216,226" \
-        $FONT -pointsize 18 -fill "$1" -gravity south -annotate +0+46 "Drop a .bin file" \
+        -fill "$2" -stroke "$1" -strokewidth 6 -draw "stroke-dasharray 22 14 roundrectangle 40,16 280,232 22,22" \
+        -stroke none -fill "$3" -draw "rectangle 144,46 176,116" -draw "polygon 112,112 208,112 160,166" \
+        -draw "rectangle 104,180 216,192" \
         -channel A -threshold 50% +channel +repage -colors 64 "GIF:$4"
 }
 drop_target "$EDGE" "$FIELD" "$GREY" "$RES/upload-dropfile.gif"
