@@ -3,6 +3,13 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BURNLIGHT_BUILD:-$root/build}"
+"$root/tools/setup.sh"
+if ! command -v xvfb-run >/dev/null; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq xvfb xauth
+fi
+cmake -S "$root" -B "$build" >/dev/null
 cmake --build "$build" --target tst_scene -j"$(nproc)"
 export SCREENSHOT_DIR="$root/docs"
 mkdir -p "$SCREENSHOT_DIR"
