@@ -19,8 +19,10 @@ Config keys (all optional):
   legacy         also accept "Basic <password>" on settings.html    (false)
   update         update page body, or null for no update page       (null)
   mac            MAC address served by mac.html        ("00:1A:2B:3C:4D:5E")
-  pages          {path: {"status": N, "body": text, "headers": {..}}}
-                 replaces the device's own answer for that path
+  pages          {path: {"status": N, "body": text, "headers": {..},
+                 "auth": bool}} replaces the device's own answer for that
+                 path; with "auth" true only for requests the device would
+                 accept (others get the usual 401)
   faults         {path or "*": fault}; fault is a mode name or an object
                  {"mode": name, ...} or {"status": N}. Modes:
                    silent    read the request, never answer, keep the socket
@@ -195,8 +197,8 @@ class Device:
 
     def answer(self, method, path, headers):
         """The device's own answer: (status, content type, body bytes, extra headers)."""
-        if path in self.pages:
-            page = self.pages[path]
+        page = self.pages.get(path)
+        if page is not None and not (page.get("auth") and not self.authorized(path, headers.get("Authorization"))):
             body = page.get("body", "")
             return (int(page.get("status", 200)), "text/html", body.encode("utf-8"), dict(page.get("headers") or {}))
 

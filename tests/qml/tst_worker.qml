@@ -143,6 +143,55 @@ TestCase {
         }))
     }
 
+    // The words searched for, in combinations a real page may hold. Settings
+    // and version pages are given verbatim; "late" pages answer after the
+    // others, and carry something the others lack so their handling shows.
+    function test_identification_rules_data() {
+        var tail = "<p>Build 12</p>"
+        return withHosts("127.0.11.", [
+            { tag: "NTP and SSID is WIFI", settings: page("S", "Primary NTP Server SSID"),
+              version: page("V", "TIVA"), type: "WIFI", version_: "B" },
+            { tag: "NTP alone is POE", settings: page("S", "Primary NTP Server"),
+              version: page("V", "TIVA"), type: "POE", version_: "B" },
+            { tag: "SSID at the very start counts as absent", settings: "SSID Primary NTP Server",
+              version: page("V", "TIVA"), type: "POE", version_: "B" },
+            { tag: "DuvOduzur before SSID", settings: page("S", "SSID DuvOduzur Primary NTP Server"),
+              version: page("V", "TIVA"), type: "DuvOduzur", version_: "B" },
+            { tag: "Signal Strength alone is KV2600", settings: page("S", "Signal Strength"),
+              version: page("V", "TIVA"), type: "KV2600", version_: "B" },
+            { tag: "NTP wins over Signal Strength", settings: page("S", "Signal Strength Primary NTP Server"),
+              version: page("V", "TIVA"), type: "POE", version_: "B" },
+            { tag: "TIVA with Firmware Version is A", settings: page("S", "Signal Strength"),
+              version: page("V", "TIVA Firmware Version 2.4"), type: "KV2600", version_: "A" },
+            { tag: "TIVA with Firmware Version B is B", settings: page("S", "Signal Strength"),
+              version: page("V", "TIVA Firmware Version B 3"), type: "KV2600", version_: "B" },
+            { tag: "Firmware Version B at the very start", settings: page("S", "Signal Strength"),
+              version: "Firmware Version B 3" + tail, type: "KV2600", version_: "B" },
+            { tag: "Firmware Version alone is A", settings: page("S", "SSID"),
+              version: page("V", "Firmware Version 1.0"), type: "WIFI", version_: "A" },
+            { tag: "first family wins", settings: page("S", "Primary NTP Server"),
+              version: page("V", "DuvOduzur SSID Firmware Version 2"), late: "/var/www/version.html",
+              type: "POE", version_: "A" },
+            { tag: "first revision wins", settings: page("S", "TIVA"),
+              version: page("V", "Firmware Version 2 Signal Strength"), late: "/var/www/version.html",
+              type: "KV2600", version_: "B" }
+        ])
+    }
+
+    function test_identification_rules(data) {
+        var faults = {}
+        if (data.late)
+            faults[data.late] = { mode: "delay", seconds: 0.6 }
+        startDevice(data.host, 8091, {
+            family: "unknown", mac: "02:00:00:0b:00:01", faults: faults,
+            pages: { "/var/www/settings.html": { status: 200, body: data.settings, auth: true },
+                     "/var/www/version.html": { status: 200, body: data.version, auth: true } }
+        })
+        probeDevice(data.host, 8091, "quorvane", expectation({
+            authorized: true, initfail: false, mac: "02:00:00:0b:00:01", type: data.type, version: data.version_
+        }))
+    }
+
     // The index page counts only with a title, and only then is identified.
     // The other pages answer later so that the index has been handled by the
     // time their results show.
