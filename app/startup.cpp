@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "icoicon.h"
 #include "registertypes.h"
 
 #include <QFileInfo>
@@ -28,7 +29,7 @@ void setIdentity(QGuiApplication &app)
     app.setOrganizationName(QStringLiteral("Corvessa"));
     app.setOrganizationDomain(QStringLiteral("corvessa.example"));
     app.setApplicationName(applicationNameFor(QCoreApplication::applicationFilePath()));
-    app.setWindowIcon(QIcon(QStringLiteral(":/burnlight.ico")));
+    app.setWindowIcon(loadIcoIcon(QStringLiteral(":/burnlight.ico")));
 }
 
 void setUpApplication(QGuiApplication &app)

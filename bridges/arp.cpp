@@ -9,6 +9,13 @@ Arp::Arp(QObject *parent) : QProcess(parent)
     connect(this, &QProcess::errorOccurred, this, &Arp::onErrorOccurred);
 }
 
+Arp::~Arp()
+{
+    // QProcess's destructor ends a tool that still runs and reports that end;
+    // by then this part of the object is gone, so its slots must not run.
+    disconnect(this, nullptr, this, nullptr);
+}
+
 void Arp::getMac(const QString &ip)
 {
     // End an earlier run before announcing the new one: its finished() must

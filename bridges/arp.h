@@ -11,6 +11,7 @@ class Arp : public QProcess {
 
 public:
     explicit Arp(QObject *parent = nullptr);
+    ~Arp() override;
 
     Q_INVOKABLE void getMac(const QString &ip);
 

@@ -1,5 +1,6 @@
 #include "eflash.h"
 
+#include "firmware.h"
 #include "tooloutput.h"
 
 #include <QFile>
@@ -7,7 +8,6 @@
 
 namespace {
 constexpr qint64 CopyBlock = 1 << 20;
-const char TrailerMagic[] = "QRV";
 } // namespace
 
 eFlash::eFlash(QObject *parent) : QProcess(parent)
@@ -15,6 +15,13 @@ eFlash::eFlash(QObject *parent) : QProcess(parent)
     setProgram(QStringLiteral("./eflash.exe"));
     connect(this, &QProcess::readyReadStandardOutput, this, &eFlash::readOutput);
     connect(this, &QProcess::errorOccurred, this, &eFlash::onErrorOccurred);
+}
+
+eFlash::~eFlash()
+{
+    // QProcess's destructor ends a tool that still runs and reports that end;
+    // by then this part of the object is gone, so its slots must not run.
+    disconnect(this, nullptr, this, nullptr);
 }
 
 QString eFlash::tempPath()
@@ -52,15 +59,11 @@ void eFlash::testFile(const QString &file, const QString &type)
         return;
     }
 
-    // The trailer is compared as raw bytes: a NUL or line feed in it, or a
-    // file shorter than the trailer, can never name a device.
     const qint64 size = image.size();
-    const QByteArray expected = QByteArray(TrailerMagic) + type.toUtf8();
     QByteArray trailer;
-    if (size >= 4 && image.seek(size - 4))
-        trailer = image.read(4);
-    // Not even a type code carrying the same byte makes such a trailer valid.
-    if (trailer.size() != 4 || trailer != expected || trailer.contains('\n') || trailer.contains('\0')) {
+    if (size >= Firmware::TrailerSize && image.seek(size - Firmware::TrailerSize))
+        trailer = image.read(Firmware::TrailerSize);
+    if (!Firmware::trailerMatches(trailer, type)) {
         emit fileInvalid();
         return;
     }
@@ -68,7 +71,7 @@ void eFlash::testFile(const QString &file, const QString &type)
     image.seek(0);
     QFile temp(tempPath());
     bool written = temp.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    qint64 left = size - 4;
+    qint64 left = size - Firmware::TrailerSize;
     QByteArray block;
     while (written && left > 0) {
         block = image.read(qMin(left, CopyBlock));
@@ -96,6 +99,10 @@ void eFlash::flash(const QString &ip, const QString &mac)
         waitForFinished(3000);
     }
     setArguments({ QStringLiteral("-i"), ip, QStringLiteral("-m"), mac, tempPath(), QStringLiteral("--verbose") });
+    // A partial last line of the earlier run is dropped, as starting drops
+    // what the process itself still held.
+    m_pending.clear();
+    m_lineStart = m_scanned = 0;
     start(QIODevice::ReadWrite);
 }
 
@@ -106,15 +113,28 @@ void eFlash::deleteTemp()
 
 void eFlash::readOutput()
 {
-    while (canReadLine()) {
-        QString text = ToolOutput::decodeLine(readLine());
-        if (ToolOutput::isProgress(text)) {
-            text = ToolOutput::stripProgress(text);
-            setProgress(ToolOutput::progressValue(text));
+    // All that has arrived, split here: reading the device line by line costs
+    // a buffer scan and a copy per line, which a program that floods its
+    // output makes the window feel. The positions live in members and are
+    // read afresh for every line, because a handler of the signals below may
+    // run this again (waitForFinished in flash) or start a new run.
+    m_pending += readAll();
+    for (;;) {
+        const int end = m_pending.indexOf('\n', m_scanned);
+        if (end < 0) {
+            m_scanned = m_pending.size();
+            break;
         }
-        if (ToolOutput::isError(text))
+        const ToolOutput::FlashLine line = ToolOutput::readFlashLine(m_pending.constData() + m_lineStart, end + 1 - m_lineStart);
+        m_lineStart = m_scanned = end + 1;
+        if (line.progress)
+            setProgress(line.value);
+        if (line.error)
             emit error();
     }
+    m_pending.remove(0, m_lineStart);
+    m_scanned -= m_lineStart;
+    m_lineStart = 0;
 }
 
 void eFlash::onErrorOccurred(QProcess::ProcessError error)

@@ -12,6 +12,7 @@ class eFlash : public QProcess {
 
 public:
     explicit eFlash(QObject *parent = nullptr);
+    ~eFlash() override;
 
     int progress() const;
     void setProgress(int value);
@@ -36,6 +37,12 @@ private slots:
 
 private:
     int m_progress = 0;
+    // Output read from the program and not handled yet: the line being
+    // handled starts at m_lineStart, and no line feed lies before m_scanned
+    // after it.
+    QByteArray m_pending;
+    int m_lineStart = 0;
+    int m_scanned = 0;
 };
 
 #endif // EFLASH_H

@@ -33,6 +33,22 @@ int progressValue(const QString &stripped);
 // Flashing tool: true when the (already stripped) line reports a failure.
 bool isError(const QString &text);
 
+// Flashing tool: what one raw output line means, read straight from its bytes.
+struct FlashLine {
+    bool progress = false; // the line carries "Complete:"
+    int value = 0;         // the percentage, when it does
+    bool error = false;    // "ERROR" is left after the removals
+};
+
+// The same verdict as decodeLine, isProgress, stripProgress, progressValue
+// and isError one after the other, without building a text for the usual
+// lines: a flashing program can print far more lines than the window can
+// afford texts for. UTF-8 decoding keeps every ASCII byte as its own
+// character and makes none from other bytes, so the ASCII markers ("Complete:",
+// "ERROR", the last space, the first "%") sit where the bytes say; anything
+// but a plain number between them goes the text way.
+FlashLine readFlashLine(const char *data, qsizetype size);
+
 } // namespace ToolOutput
 
 #endif // TOOLOUTPUT_H

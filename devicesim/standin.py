@@ -43,7 +43,6 @@ Defaults:
 
 import json
 import os
-import random
 import resource
 import shutil
 import signal
@@ -111,7 +110,7 @@ def run_script(script):
     for value in script.get("progress") or []:
         out.write(("Writing flash: Complete: %d%%\r\n" % value).encode("ascii"))
     if script.get("random_bytes"):
-        out.write(bytes(random.getrandbits(8) for _ in range(int(script["random_bytes"]))))
+        out.write(os.urandom(int(script["random_bytes"])))
     if script.get("long_line"):
         out.write(b"x" * int(script["long_line"]))
     finish(script)

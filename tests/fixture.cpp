@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -222,6 +223,27 @@ bool Fixture::makeDir(const QString &path)
 QString Fixture::fileUrl(const QString &path) const
 {
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString();
+}
+
+bool Fixture::setExecutable(const QString &path, bool executable)
+{
+    const QFileDevice::Permissions exec = QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    const QFileDevice::Permissions now = QFile::permissions(path);
+    return QFile::setPermissions(path, executable ? now | exec : now & ~exec);
+}
+
+bool Fixture::makeFifo(const QString &path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+bool Fixture::makeSparse(const QString &path, qint64 size, const QString &trailer)
+{
+    const QByteArray tail = trailer.toLatin1();
+    QFile file(path);
+    if (size < tail.size() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.resize(size - tail.size()) && file.seek(size - tail.size()) && file.write(tail) == tail.size();
 }
 
 QString Fixture::md5Hex(const QString &text) const

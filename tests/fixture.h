@@ -50,6 +50,11 @@ public:
     Q_INVOKABLE bool removeFile(const QString &path);
     Q_INVOKABLE bool makeDir(const QString &path);
     Q_INVOKABLE QString fileUrl(const QString &path) const;
+    // Sets or clears every execute permission bit of the file.
+    Q_INVOKABLE bool setExecutable(const QString &path, bool executable);
+    Q_INVOKABLE bool makeFifo(const QString &path);
+    // A sparse file of size bytes whose last bytes are the trailer (Latin-1).
+    Q_INVOKABLE bool makeSparse(const QString &path, qint64 size, const QString &trailer);
 
     // Independent digests, computed over the UTF-8 bytes of the text.
     Q_INVOKABLE QString md5Hex(const QString &text) const;

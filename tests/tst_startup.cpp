@@ -57,6 +57,7 @@ private slots:
     void applicationName_data();
     void applicationName();
     void applicationIdentity();
+    void windowIconDrawsLikeThePlainIcon();
     void nativeTypes_data();
     void nativeTypes();
     void mainWindow();
@@ -116,6 +117,30 @@ void TstStartup::applicationIdentity()
     const QIcon icon = QGuiApplication::windowIcon();
     QVERIFY(!icon.isNull());
     QCOMPARE(icon.availableSizes().size(), 10);
+}
+
+// The window icon decodes its images only when asked for them; whatever is
+// asked, it must answer as a plain QIcon of the same file does.
+void TstStartup::windowIconDrawsLikeThePlainIcon()
+{
+    const QIcon lazy = QGuiApplication::windowIcon();
+    const QIcon plain(QStringLiteral(":/burnlight.ico"));
+    QCOMPARE(lazy.availableSizes(), plain.availableSizes());
+    QCOMPARE(lazy.availableSizes(QIcon::Disabled), plain.availableSizes(QIcon::Disabled));
+    for (const QIcon::Mode mode : { QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected }) {
+        for (const QIcon::State state : { QIcon::Off, QIcon::On }) {
+            for (const int side : { 1, 8, 16, 20, 24, 33, 47, 64, 100, 192, 200, 256, 300, 512, 700 }) {
+                const QSize size(side, side);
+                const QString where = QStringLiteral("mode %1 state %2 size %3").arg(mode).arg(state).arg(side);
+                QCOMPARE(lazy.actualSize(size, mode, state), plain.actualSize(size, mode, state));
+                const QImage got = lazy.pixmap(size, mode, state).toImage();
+                const QImage want = plain.pixmap(size, mode, state).toImage();
+                QVERIFY2(got == want, qPrintable(where));
+            }
+            // A wide request picks by area, as the plain icon does.
+            QCOMPARE(lazy.pixmap(QSize(100, 30), mode, state).toImage(), plain.pixmap(QSize(100, 30), mode, state).toImage());
+        }
+    }
 }
 
 void TstStartup::nativeTypes_data()

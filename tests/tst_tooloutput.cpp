@@ -20,6 +20,81 @@ int referenceValue(const QString &text)
     return referenceStrip(text).toInt(nullptr, 10);
 }
 
+// The whole handling of one raw line the slow way: UTF-8 up to the first
+// NUL, then the "Complete:" test, the two QRegExp removals, the conversion
+// and the "ERROR" test.
+ToolOutput::FlashLine referenceLine(const QByteArray &raw)
+{
+    int length = 0;
+    while (length < raw.size() && raw.at(length) != '\0')
+        ++length;
+    QString text = QString::fromUtf8(raw.constData(), length);
+    ToolOutput::FlashLine line;
+    if (text.contains(QLatin1String("Complete:"))) {
+        text = referenceStrip(text);
+        line.progress = true;
+        line.value = text.toInt(nullptr, 10);
+    }
+    line.error = text.contains(QLatin1String("ERROR"));
+    return line;
+}
+
+QString printableBytes(const QByteArray &raw)
+{
+    QString out;
+    for (const char c : raw) {
+        const uchar u = uchar(c);
+        if (u < 0x20 || u > 0x7e)
+            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else
+            out += QLatin1Char(c);
+    }
+    return out;
+}
+
+// Empty when readFlashLine agrees with the slow way on this line.
+QString flashLineDifference(const QByteArray &raw)
+{
+    const ToolOutput::FlashLine expected = referenceLine(raw);
+    const ToolOutput::FlashLine actual = ToolOutput::readFlashLine(raw.constData(), raw.size());
+    if (actual.progress == expected.progress && actual.value == expected.value && actual.error == expected.error)
+        return QString();
+    return QStringLiteral("\"%1\": progress %2 value %3 error %4 instead of %5 %6 %7")
+        .arg(printableBytes(raw))
+        .arg(actual.progress).arg(actual.value).arg(actual.error)
+        .arg(expected.progress).arg(expected.value).arg(expected.error);
+}
+
+// Byte pieces that could fool a reader of raw bytes: the markers, digits
+// and signs, line ends, NUL, characters that look like digits or spaces,
+// and malformed UTF-8, overlong forms of " " and "%" among them, which a
+// decoder must not turn into those characters.
+const QList<QByteArray> &bytePieces()
+{
+    static const QList<QByteArray> pieces = {
+        " ", "  ", "%", "%%", "Complete:", "Complete: ", "Complete:%", "omplete:", "ERROR", "ERR",
+        "Writing flash:", "\r", "\n", "\r\n", "\t", QByteArray("\0", 1),
+        "0", "7", "45", "100", "-", "+", "-3", "+9", "123456789", "1234567890", "2147483648", "0x1f", "1e2", "4.5",
+        "\xc3\xa9",             // e acute
+        "\xe4\xb8\xad",         // CJK
+        "\xf0\x9f\x94\xa5",     // outside the BMP
+        "\xc2\xa0",             // no-break space
+        "\xd9\xa4",             // Arabic-Indic four
+        "\xef\xbc\x91",         // fullwidth one
+        "\xef\xbc\x85",         // fullwidth percent
+        "\xef\xbb\xbf",         // byte order mark
+        "\x80", "\xbf", "\xc3", "\xe4\xb8", "\xf0\x9f\x94", // stray or cut short
+        "\xc0\xa0",             // overlong space
+        "\xe0\x80\xa5",         // overlong percent
+        "\xc1\x81",             // overlong letter
+        "\xed\xa0\x80",         // surrogate
+        "\xf8\x88\x80\x80\x80", "\xfe", "\xff",
+        "x",
+    };
+    return pieces;
+}
+
+
 QString printable(const QString &text)
 {
     QString out;
@@ -48,6 +123,10 @@ private slots:
     void progressAndError();
     void stripAgreesWithRegExp_exhaustive();
     void stripAgreesWithRegExp_generated();
+    void flashLineAgreesWithSlowWay_exhaustive();
+    void flashLineAgreesWithSlowWay_generated();
+    void flashLine_data();
+    void flashLine();
 };
 
 void TstToolOutput::decodeLine_data()
@@ -236,6 +315,101 @@ void TstToolOutput::stripAgreesWithRegExp_generated()
         if (ToolOutput::isError(actual) != expected.contains(QLatin1String("ERROR")))
             QFAIL(qPrintable(QStringLiteral("error differs for \"%1\"").arg(printable(text))));
     }
+}
+
+// Every line of up to five pieces over the bytes that steer the fast way,
+// behind no marker, "Complete:" or "ERROR".
+void TstToolOutput::flashLineAgreesWithSlowWay_exhaustive()
+{
+    const QList<QByteArray> alphabet = { " ", "%", "4", "-", QByteArray("\0", 1), "\xc3", "\xc0\xa0", "\r\n" };
+    const QList<QByteArray> prefixes = { QByteArray(), "Complete:", "ERROR" };
+    QList<QByteArray> level = { QByteArray() };
+    int checked = 0;
+    for (int length = 0; length <= 5; ++length) {
+        for (const QByteArray &body : qAsConst(level)) {
+            for (const QByteArray &prefix : prefixes) {
+                for (const QByteArray &raw : { prefix + body, body + prefix }) {
+                    const QString difference = flashLineDifference(raw);
+                    if (!difference.isEmpty())
+                        QFAIL(qPrintable(difference));
+                    ++checked;
+                }
+            }
+        }
+        QList<QByteArray> next;
+        for (const QByteArray &body : qAsConst(level)) {
+            for (const QByteArray &piece : alphabet)
+                next.append(body + piece);
+        }
+        level = next;
+    }
+    QVERIFY(checked > 200000);
+}
+
+// Longer lines from many pieces, from a fixed seed so that a failure can be
+// repeated; most carry "Complete:" so that the percentage is read often.
+void TstToolOutput::flashLineAgreesWithSlowWay_generated()
+{
+    const QList<QByteArray> &pieces = bytePieces();
+    const QList<QByteArray> endings = { QByteArray(), "\n", "\r\n", "\r", QByteArray("\0\n", 2) };
+    QRandomGenerator random(20240612);
+    int progress = 0;
+    int plain = 0;
+    for (int i = 0; i < 200000; ++i) {
+        QByteArray raw;
+        const int count = random.bounded(1, 14);
+        for (int p = 0; p < count; ++p)
+            raw += pieces.at(random.bounded(pieces.size()));
+        if (random.bounded(4) != 0)
+            raw.insert(random.bounded(raw.size() + 1), "Complete: ");
+        raw += endings.at(random.bounded(endings.size()));
+
+        const QString difference = flashLineDifference(raw);
+        if (!difference.isEmpty())
+            QFAIL(qPrintable(difference));
+        const ToolOutput::FlashLine line = ToolOutput::readFlashLine(raw.constData(), raw.size());
+        progress += line.progress;
+        plain += line.progress && line.value != 0;
+    }
+    // The generator must reach both kinds of line and real percentages.
+    QVERIFY(progress > 100000);
+    QVERIFY(plain > 1000);
+}
+
+void TstToolOutput::flashLine_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<bool>("progress");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("error");
+
+    QTest::newRow("percent with CR LF") << QByteArray("Complete: 45%\r\n") << true << 45 << false;
+    QTest::newRow("nine digits") << QByteArray("Complete: 123456789%\n") << true << 123456789 << false;
+    QTest::newRow("too large for an int") << QByteArray("Complete: 2147483648%\n") << true << 0 << false;
+    QTest::newRow("no percent: the conversion skips the line end") << QByteArray("Complete: 45\r\n") << true << 45 << false;
+    QTest::newRow("nul hides the marker") << QByteArray("\0Complete: 5%\n", 15) << false << 0 << false;
+    QTest::newRow("nul hides the error") << QByteArray("Complete: 5%\0ERROR\n", 19) << true << 5 << false;
+    QTest::newRow("nul before the percent") << QByteArray("Complete: 5\0%\n", 15) << true << 5 << false;
+    QTest::newRow("overlong space is no space") << QByteArray("Complete:\xc0\xa0" "5%\n") << true << 0 << false;
+    QTest::newRow("overlong percent is no percent") << QByteArray("Complete: 5\xe0\x80\xa5\n") << true << 0 << false;
+    QTest::newRow("error in the number") << QByteArray("Complete: ERROR%\n") << true << 0 << true;
+    QTest::newRow("error alone") << QByteArray("ERROR: busy\r\n") << false << 0 << true;
+    QTest::newRow("error split by a stray byte") << QByteArray("ERR\x80OR\n") << false << 0 << false;
+}
+
+void TstToolOutput::flashLine()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(bool, progress);
+    QFETCH(int, value);
+    QFETCH(bool, error);
+
+    const ToolOutput::FlashLine line = ToolOutput::readFlashLine(raw.constData(), raw.size());
+    QCOMPARE(line.progress, progress);
+    QCOMPARE(line.value, value);
+    QCOMPARE(line.error, error);
+    // The table itself must hold for the slow way too.
+    QCOMPARE(flashLineDifference(raw), QString());
 }
 
 QTEST_GUILESS_MAIN(TstToolOutput)

@@ -9,6 +9,7 @@ packages=(
     qml-module-qtquick-dialogs qml-module-qtquick-layouts qml-module-qtquick-privatewidgets
     qml-module-qt-labs-folderlistmodel qml-module-qt-labs-settings qml-module-qtqml-models2
     qml-module-qttest
+    clang-14 libclang-rt-14-dev
 )
 
 missing=()

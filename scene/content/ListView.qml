@@ -106,6 +106,13 @@ Rectangle {
         macAddr.text = "";
     }
 
+    // "H" stands for a type that could not be determined: no image is made
+    // for it, so the check is asked with a type no trailer can name, and a
+    // file whose trailer happens to say "H" is refused like any other.
+    function checkFile() {
+        f.testFile(readyButton.file, readyButton.type === "H" ? "" : readyButton.type);
+    }
+
     function fileChosen(urlText) {
         var path = localPath(urlText);
         if (path.indexOf(".bin") >= 0) {
@@ -118,7 +125,7 @@ Rectangle {
             readyButton.backColor = "#69c56e";
             readyButton.labelBack = "Click here to flash file";
         }
-        f.testFile(readyButton.file, readyButton.type);
+        checkFile();
     }
 
     function flashEnded() {
@@ -365,7 +372,7 @@ Rectangle {
                 var device = familyName(messageObject.type) + " Type " + version;
                 readyButton.type = typeLetter(device);
                 if (readyButton.bin)
-                    f.testFile(readyButton.file, readyButton.type);
+                    checkFile();
 
                 if (readyButton.type === "H") {
                     ipAddr.frontColor = red;

@@ -1,0 +1,275 @@
+#!/usr/bin/env python3
+"""Times Burnlight against floors run side by side and prints the ratios.
+
+Usage: run.py BUILD_DIR [--quick] [--runs N] [--keep]
+
+Every ratio divides Burnlight's figure by a floor measured in the same run,
+interleaved with it, so that the machine's load falls on both alike; each
+figure is the median of several runs. --quick uses tiny sizes and one or two
+runs and enforces no target, so that CI can check the harness still works.
+
+Windows are drawn with the offscreen platform and Qt Quick's software
+renderer (no display or GPU is needed); nothing here opens a socket.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+MiB = 1 << 20
+
+
+def environment():
+    env = dict(os.environ)
+    env.setdefault("QT_QPA_PLATFORM", "offscreen")
+    env.setdefault("QT_QUICK_BACKEND", "software")
+    env.setdefault("XDG_RUNTIME_DIR", tempfile.mkdtemp(prefix="bench-runtime-"))
+    return env
+
+
+LAST_CPU = [0.0]
+
+
+def run(cmd, env, cwd=None, stdout=subprocess.DEVNULL):
+    """Runs one process; returns (wall seconds, peak RSS in KiB, stdout text).
+    Its CPU time (user + system) is left in LAST_CPU[0]."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(cmd, env=env, cwd=cwd, stdout=stdout, stderr=subprocess.PIPE)
+    out = proc.stdout.read() if proc.stdout else b""
+    err = proc.stderr.read()
+    _, status, usage = os.wait4(proc.pid, 0)
+    wall = time.perf_counter() - start
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    LAST_CPU[0] = usage.ru_utime + usage.ru_stime
+    if proc.returncode != 0:
+        raise RuntimeError("%s failed (%d): %s" % (" ".join(cmd), proc.returncode, err.decode(errors="replace")))
+    return wall, usage.ru_maxrss, out.decode()
+
+
+def median(values):
+    return statistics.median(values)
+
+
+class Table:
+    def __init__(self, enforce):
+        self.rows = []
+        self.enforce = enforce
+
+    def add(self, name, measured, ratio, target, detail=""):
+        """target: None for context rows; ratio <= target passes."""
+        if target is None:
+            verdict = "info"
+        elif not self.enforce:
+            verdict = "quick"
+        else:
+            verdict = "pass" if ratio <= target else "FAIL"
+        self.rows.append((name, measured, "%.3f" % ratio, "<= %s" % target if target is not None else "-", verdict, detail))
+        print("  %-40s %8.3f  %s" % (name, ratio, detail), flush=True)
+
+    def print(self):
+        headers = ("benchmark", "measured", "ratio", "target", "result")
+        widths = [max(len(str(r[i])) for r in self.rows + [headers]) for i in range(5)]
+        line = "| " + " | ".join(h.ljust(w) for h, w in zip(headers, widths)) + " |"
+        print()
+        print(line)
+        print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+        for row in self.rows:
+            print("| " + " | ".join(str(c).ljust(w) for c, w in zip(row[:5], widths)) + " |")
+        return all(r[4] != "FAIL" for r in self.rows)
+
+
+def bench_startup(build, env, runs, table):
+    """Start-up to the first frame drawn, and peak memory of the same runs."""
+    probes = {
+        "burnlight": [os.path.join(build, "bench", "bench_startup")],
+        "floor": [os.path.join(build, "bench", "bench_floor"), "floor"],
+        "bare": [os.path.join(build, "bench", "bench_floor"), "bare"],
+    }
+    work = tempfile.mkdtemp(prefix="bench-startup-")
+    walls = {name: [] for name in probes}
+    rss = {name: [] for name in probes}
+    cpu = {name: [] for name in probes}
+    try:
+        # One untimed round fills the caches (page cache, QML cache) for all.
+        for cmd in probes.values():
+            run(cmd, env, cwd=work)
+        for _ in range(runs):
+            for name, cmd in probes.items():
+                wall, peak, _ = run(cmd, env, cwd=work)
+                walls[name].append(wall)
+                rss[name].append(peak)
+                cpu[name].append(LAST_CPU[0])
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    ms = {name: median(v) * 1000 for name, v in walls.items()}
+    kib = {name: median(v) for name, v in rss.items()}
+    table.add("1. start-up to first frame / floor", "%.1f / %.1f ms" % (ms["burnlight"], ms["floor"]),
+              ms["burnlight"] / ms["floor"], 1.15)
+    table.add("   start-up / bare rectangle (context)", "%.1f / %.1f ms" % (ms["burnlight"], ms["bare"]),
+              ms["burnlight"] / ms["bare"], None)
+    # CPU time is less disturbed than wall time by other work on the machine.
+    cpu_ms = {name: median(v) * 1000 for name, v in cpu.items()}
+    table.add("   start-up CPU time / floor (context)", "%.1f / %.1f ms" % (cpu_ms["burnlight"], cpu_ms["floor"]),
+              cpu_ms["burnlight"] / cpu_ms["floor"], None)
+    table.add("2. peak memory of start-up / floor", "%.1f / %.1f MiB" % (kib["burnlight"] / 1024, kib["floor"] / 1024),
+              kib["burnlight"] / kib["floor"], 1.10)
+
+
+def write_image(path, payload_bytes, type_letter):
+    block = os.urandom(MiB)
+    with open(path, "wb") as f:
+        left = payload_bytes
+        while left > 0:
+            n = min(left, MiB)
+            f.write(block[:n])
+            left -= n
+        f.write(b"QRV" + type_letter.encode())
+
+
+def bench_testfile(build, env, runs, sizes, table):
+    """The firmware check against cp of the same file to the same disk."""
+    probe = os.path.join(build, "bench", "bench_testfile")
+    # Beside the build, so that image, copy and payload share one disk.
+    work = tempfile.mkdtemp(prefix="bench-testfile-", dir=build)
+    try:
+        image = os.path.join(work, "image.bin")
+        big, huge = sizes
+        write_image(image, big, "A")
+        ours, floor, peaks = [], [], []
+        run(["cp", image, "copy.bin"], env, cwd=work)
+        run([probe, image, "A"], env, cwd=work, stdout=subprocess.PIPE)
+        for _ in range(runs):
+            wall, _, _ = run(["cp", image, "copy.bin"], env, cwd=work)
+            floor.append(wall)
+            wall, peak, out = run([probe, image, "A"], env, cwd=work, stdout=subprocess.PIPE)
+            us, payload = (int(x) for x in out.split())
+            assert payload == big
+            # The whole process, start-up included, as for cp.
+            ours.append(wall)
+            peaks.append(peak)
+        t_ours, t_cp = median(ours) * 1000, median(floor) * 1000
+        table.add("3. testFile %d MiB / cp" % (big // MiB), "%.1f / %.1f ms" % (t_ours, t_cp), t_ours / t_cp, 1.5)
+        peak_big = median(peaks)
+
+        for name in ("image.bin", "copy.bin", "flashfile.tmp"):
+            os.remove(os.path.join(work, name))
+        write_image(image, huge, "A")
+        _, peak_huge, out = run([probe, image, "A"], env, cwd=work, stdout=subprocess.PIPE)
+        us, payload = (int(x) for x in out.split())
+        assert payload == huge
+        grown = (peak_huge - peak_big) / 1024
+        # "Within a few MiB": 4 MiB over the small image's peak.
+        table.add("   testFile %d MiB: peak memory growth" % (huge // MiB),
+                  "%.1f MiB (%.1f s)" % (grown, us / 1e6), grown / 4.0, 1.0,
+                  "ratio = growth / 4 MiB")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def bench_flood(build, env, runs, lines, pattern, table):
+    """The flashing program's output flood through the real bridge and panel."""
+    tool = os.path.join(build, "bench", "bench_flood_tool")
+    probe = os.path.join(build, "bench", "bench_flood")
+    work = tempfile.mkdtemp(prefix="bench-flood-")
+    env = dict(env, BENCH_FLOOD_LINES=str(lines), BENCH_FLOOD_PATTERN=pattern)
+    ours, floor = [], []
+    try:
+        shutil.copy(tool, os.path.join(work, "eflash.exe"))
+
+        def drain():
+            start = time.perf_counter()
+            with open(os.devnull, "wb") as null:
+                producer = subprocess.Popen(["./eflash.exe"], cwd=work, env=env, stdout=subprocess.PIPE)
+                cat = subprocess.Popen(["cat"], stdin=producer.stdout, stdout=null)
+                producer.stdout.close()
+                if cat.wait() != 0 or producer.wait() != 0:
+                    raise RuntimeError("flood stand-in | cat failed")
+            return time.perf_counter() - start
+
+        drain()
+        run([probe], env, cwd=work, stdout=subprocess.PIPE)
+        for _ in range(runs):
+            floor.append(drain())
+            _, _, out = run([probe], env, cwd=work, stdout=subprocess.PIPE)
+            ours.append(int(out.split()[0]) / 1e6)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    t_ours, t_cat = median(ours) * 1000, median(floor) * 1000
+    if pattern == "climb":
+        table.add("4. output flood %gk lines / cat" % (lines / 1000), "%.1f / %.1f ms" % (t_ours, t_cat), t_ours / t_cat, 3)
+    else:
+        table.add("   flood, new percentage every 10th line", "%.1f / %.1f ms" % (t_ours, t_cat), t_ours / t_cat, None)
+
+
+def cpu_ticks(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    # utime and stime are fields 14 and 15; the split starts at field 3.
+    return int(fields[11]) + int(fields[12])
+
+
+def bench_idle(build, env, seconds, table):
+    """CPU time of the real program while its window sits idle."""
+    program = os.path.join(build, "app", "burnlight")
+    work = tempfile.mkdtemp(prefix="bench-idle-")
+    proc = subprocess.Popen([program], cwd=work, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        # Let start-up and the first frames finish before watching.
+        time.sleep(3)
+        if proc.poll() is not None:
+            raise RuntimeError("burnlight ended during the idle benchmark")
+        hz = os.sysconf("SC_CLK_TCK")
+        before, start = cpu_ticks(proc.pid), time.perf_counter()
+        time.sleep(seconds)
+        after, wall = cpu_ticks(proc.pid), time.perf_counter() - start
+    finally:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    cpu = (after - before) / hz
+    table.add("5. idle CPU time / wall time, %g s" % seconds, "%.2f s / %.1f s" % (cpu, wall), cpu / wall, 0.01)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--quick", action="store_true", help="tiny sizes, few runs, no targets enforced")
+    parser.add_argument("--runs", type=int, default=None)
+    parser.add_argument("--only", default="startup,testfile,flood,idle")
+    args = parser.parse_args()
+
+    quick = args.quick
+    runs = args.runs or (2 if quick else 15)
+    env = environment()
+    table = Table(enforce=not quick)
+    only = set(args.only.split(","))
+
+    print("platform: %s, Qt Quick backend: %s, %d runs each%s" % (
+        env["QT_QPA_PLATFORM"], env["QT_QUICK_BACKEND"], runs, " (quick mode)" if quick else ""), flush=True)
+    if "startup" in only:
+        bench_startup(args.build, env, runs, table)
+    if "testfile" in only:
+        sizes = (4 * MiB, 16 * MiB) if quick else (64 * MiB, 1024 * MiB)
+        bench_testfile(args.build, env, runs, sizes, table)
+    if "flood" in only:
+        for pattern in ("climb", "cycle"):
+            bench_flood(args.build, env, runs, 2000 if quick else 200000, pattern, table)
+    if "idle" in only:
+        bench_idle(args.build, env, 1 if quick else 10, table)
+
+    ok = table.print()
+    return 0 if ok or quick else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

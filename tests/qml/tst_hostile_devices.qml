@@ -1,0 +1,167 @@
+import Burnlight.Test 1.0
+import QtQuick 2.0
+import QtTest 1.2
+
+// Devices that misbehave on the network, against the whole panel: what the
+// IP bar shows once the three-second test is over, and that the window kept
+// handling events all along (the network is never waited for on its thread).
+Item {
+    id: root
+
+    width: 320
+    height: 620
+
+    PanelTestCase {
+        id: testCase
+
+        property int ticks: 0
+
+        function init() {
+            loadPanel();
+        }
+
+        Timer {
+            id: ticker
+
+            interval: 50
+            repeat: true
+            onTriggered: testCase.ticks++
+        }
+
+        function identified(ip, name) {
+            return {
+                "label": ip + " (" + name + ")",
+                "color": green,
+                "ip": true
+            };
+        }
+
+        function test_device_data() {
+            var noResponse = {
+                "label": "No response, IP may be incorrect.",
+                "color": red,
+                "ip": false
+            };
+            var undetermined = {
+                "label": "Type could not be determined",
+                "color": red,
+                "ip": true
+            };
+            var password = {
+                "label": "Insert Password",
+                "color": yellow,
+                "ip": false
+            };
+            var rows = [{
+                "tag": "never answers",
+                "config": {"faults": {"*": "silent"}},
+                "expected": noResponse
+            }, {
+                "tag": "answers one byte a second",
+                "config": {"faults": {"*": {"mode": "slow", "interval": 1}}},
+                "expected": noResponse
+            }, {
+                "tag": "resets every connection",
+                "config": {"faults": {"*": "reset"}},
+                "expected": noResponse
+            }, {
+                "tag": "index page 404",
+                "config": {"faults": {"/index.html": {"status": 404}}},
+                "expected": noResponse
+            }, {
+                "tag": "index page 500",
+                "config": {"faults": {"/index.html": {"status": 500}}},
+                "expected": noResponse
+            }, {
+                "tag": "401, 404 and 500 mixed, no page accepted",
+                "config": {"faults": {
+                    "/var/www/settings.html": {"status": 401},
+                    "/var/www/version.html": {"status": 404},
+                    "/var/www/mac.html": {"status": 500},
+                    "/var/www/update.html": {"status": 401}
+                }},
+                "expected": password
+            }, {
+                "tag": "401 on the settings page, version page open",
+                "config": {"faults": {"/var/www/settings.html": {"status": 401}}},
+                "expected": undetermined
+            }, {
+                "tag": "500 on every protected page",
+                "config": {"faults": {
+                    "/var/www/settings.html": {"status": 500},
+                    "/var/www/version.html": {"status": 500},
+                    "/var/www/mac.html": {"status": 500},
+                    "/var/www/update.html": {"status": 500}
+                }},
+                "expected": undetermined
+            }, {
+                "tag": "settings page redirects to the index",
+                "config": {"faults": {"/var/www/settings.html": {"mode": "redirect", "location": "/index.html"}}},
+                "expected": undetermined
+            }, {
+                "tag": "settings page of 6 MiB",
+                "config": {"faults": {"/var/www/settings.html": {"mode": "large", "size": 6 * 1024 * 1024}}},
+                "expected": "POE Clock Type A"
+            }, {
+                "tag": "binary pages",
+                "config": {"faults": {"*": "binary"}},
+                "expected": noResponse
+            }, {
+                "tag": "binary settings page",
+                "config": {"faults": {"/var/www/settings.html": {"mode": "binary", "size": 65536}}},
+                "expected": undetermined
+            }, {
+                // The index names one family at once, the settings page
+                // another a second later: the first page that names a family
+                // decides.
+                "tag": "index and settings page name different families",
+                "config": {
+                    "pages": {"/index.html": {"body": "<title>Kairo Val Configuration</title><p>SSID</p>"}},
+                    "faults": {"/var/www/settings.html": {"mode": "delay", "seconds": 1}}
+                },
+                "expected": "WIFI Clock Type A"
+            }, {
+                // Revision B on the version page, but the old-firmware
+                // password form is accepted, which only revision A has.
+                "tag": "version page and password form disagree on the revision",
+                "config": {"revision": "B", "legacy": true},
+                "expected": "POE Clock Type A"
+            }];
+            for (var i = 0; i < rows.length; ++i)
+                rows[i].ip = "127.0.43." + (1 + i);
+            return rows;
+        }
+
+        function test_device(data) {
+            var config = data.config;
+            config.family = "POE";
+            config.revision = config.revision || "A";
+            verify(Fixture.startDevice(data.ip, 80, config));
+            var expected = typeof data.expected === "string" ? identified(data.ip, data.expected) : data.expected;
+
+            var replies = makeSpy(p.jScript, "message");
+            ticks = 0;
+            ticker.start();
+            enterIp(data.ip);
+            var ticksAtStart = ticks;
+            tryCompare(replies, "count", 1, 15000);
+            var ticksDuringTest = ticks - ticksAtStart;
+            // Nominally sixty; a window stuck on the network would see one.
+            verify(ticksDuringTest >= 10, "the event loop ran " + ticksDuringTest + " times during the test");
+
+            compare(p.ipAddr.label, expected.label);
+            compare(String(p.ipAddr.frontColor), expected.color);
+            compare(p.readyButton.ip, expected.ip);
+
+            // Still usable: the bars open and the next test starts.
+            var before = ticks;
+            openBar(p.macAddr);
+            tryVerify(function() {
+                return ticks > before + 5;
+            }, 10000);
+            ticker.stop();
+        }
+
+        name: "HostileDevices"
+    }
+}
