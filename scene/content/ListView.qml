@@ -208,7 +208,13 @@ Rectangle {
             onNoResponse: lookupFailed()
             // The lookup's last field keeps the tool's line end.
             onReceived: macAddr.text = mac ? mac.replace(/[\r\n]+$/, "") : ""
-            onFinished: arp.gettingMac = false
+            // A MAC that arrives after the device's reply would otherwise stay
+            // unchecked under "Retrieving MAC Address".
+            onFinished: {
+                arp.gettingMac = false;
+                if (resp.complete && macAddr.text !== "")
+                    macAddr.validateMAC();
+            }
             // No lookup will ever report: end it, so that a MAC typed by hand
             // is checked.
             onStartFailed: {

@@ -300,6 +300,28 @@ Item {
             Fixture.installStandins();
         }
 
+        // The lookup may end after the device has answered; its MAC is still
+        // checked, not left unseen behind the idle caption.
+        function test_mac_arriving_after_reply() {
+            var ip = "127.0.0.38";
+            verify(Fixture.startDevice(ip, 80, {
+                "family": "POE",
+                "revision": "B",
+                "arp": {
+                    "chunks": ["Reply ", ip + " " + defaultMac + "\r\n"],
+                    "delay_ms": 4500
+                }
+            }));
+            testAddress(ip);
+            compare(p.macAddr.label, "MAC Address");
+            compare(p.readyButton.mac, false);
+            compare(p.arp.gettingMac, true);
+            tryCompare(p.macAddr, "label", defaultMac, 15000);
+            compare(String(p.macAddr.frontColor), green);
+            compare(p.readyButton.mac, true);
+            compare(p.readyButton.labelFront, "Drag and drop valid file");
+        }
+
         function test_typed_mac_data() {
             return [{
                 "tag": "colons, mixed case",
