@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
-# Builds Burnlight and runs the whole test suite offscreen.
+# Builds Burnlight and runs the whole test suite offscreen: the plain build,
+# the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, a
+# short fuzz run of the output and trailer parsers, and a quick pass of the
+# benchmarks so that they keep working (no targets enforced there).
+# BURNLIGHT_TEST_PLAIN=1 runs the plain suite only.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BURNLIGHT_BUILD:-$root/build}"
@@ -7,5 +11,9 @@ build="${BURNLIGHT_BUILD:-$root/build}"
 "$root/tools/setup.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)"
-cd "$build"
-ctest --output-on-failure --timeout 600
+(cd "$build" && ctest --output-on-failure --timeout 600)
+
+[ "${BURNLIGHT_TEST_PLAIN:-0}" = 1 ] && exit 0
+"$root/tools/test-sanitized.sh"
+"$root/fuzz/run.sh" --quick
+BURNLIGHT_BUILD="$build" "$root/bench/run.sh" --quick
