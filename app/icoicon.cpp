@@ -68,20 +68,14 @@ QVector<IcoEntry> readDirectory(const QString &path)
 
 class IcoIconEngine : public QIconEngine {
 public:
-    IcoIconEngine(const QString &path, const QVector<IcoEntry> &entries)
-        : m_path(path), m_entries(entries), m_icons(entries.size())
-    {
-    }
+    IcoIconEngine(const QString &path, const QVector<IcoEntry> &entries) : m_path(path), m_entries(entries), m_icons(entries.size()) { }
 
     QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
         return iconFor(size).actualSize(size, mode, state);
     }
 
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return iconFor(size).pixmap(size, mode, state);
-    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override { return iconFor(size).pixmap(size, mode, state); }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {

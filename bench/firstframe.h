@@ -13,11 +13,14 @@
 // (tear-down is not what a technician waits for).
 inline void exitOnFirstFrame(QQuickWindow &window)
 {
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [] {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        _exit(0);
-    }, Qt::DirectConnection);
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [] {
+            std::fflush(stdout);
+            std::fflush(stderr);
+            _exit(0);
+        },
+        Qt::DirectConnection);
 }
 
 #endif // FIRSTFRAME_H

@@ -14,7 +14,10 @@ inline long envNumber(const char *name, long fallback)
     return text && *text ? std::strtol(text, nullptr, 10) : fallback;
 }
 
-inline long lines() { return envNumber("BENCH_FLOOD_LINES", 200000); }
+inline long lines()
+{
+    return envNumber("BENCH_FLOOD_LINES", 200000);
+}
 
 // "climb": the percentage rises from 0 to 100 once over the whole run, as a
 // transfer reports it (about a hundred changes). "cycle": it climbs again
@@ -27,7 +30,10 @@ inline bool cycling()
 }
 
 // Every even-numbered line is a progress line.
-inline bool isProgressLine(long i) { return i % 2 == 0; }
+inline bool isProgressLine(long i)
+{
+    return i % 2 == 0;
+}
 
 inline long percentage(long i, long total, bool cycle)
 {

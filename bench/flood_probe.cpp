@@ -36,7 +36,8 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     int status = 0;
     // Queued after the panel's own handler, so the elapsed time includes it.
-    QObject::connect(flash, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &app,
+    QObject::connect(
+        flash, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &app,
         [&](int exitCode, QProcess::ExitStatus exitStatus) {
             const qint64 us = timer.nsecsElapsed() / 1000;
             std::printf("%lld %d\n", static_cast<long long>(us), flash->progress());
@@ -45,7 +46,8 @@ int main(int argc, char *argv[])
                 status = 1;
             }
             app.exit(status);
-        }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 
     // Once the window is up and idle, as when the technician clicks.
     QTimer::singleShot(200, &app, [&] {

@@ -47,7 +47,9 @@ int main()
         "Erasing sector 0x0004f000 ... ok\r\n",
         "Verifying block checksum 7f3a 100% match\n",
         "  retry 0 of 3, link quality 97 %\r\n",
-        "Temps \xc3\xa9" "coul\xc3\xa9 : 12 ms \xe2\x80\x94 d\xc3\xa9" "bit 1,2 Mo/s\r\n",
+        "Temps \xc3\xa9"
+        "coul\xc3\xa9 : 12 ms \xe2\x80\x94 d\xc3\xa9"
+        "bit 1,2 Mo/s\r\n",
         "\r\n",
         "Writing flash: block acknowledged\n",
     };

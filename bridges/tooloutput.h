@@ -36,8 +36,8 @@ bool isError(const QString &text);
 // Flashing tool: what one raw output line means, read straight from its bytes.
 struct FlashLine {
     bool progress = false; // the line carries "Complete:"
-    int value = 0;         // the percentage, when it does
-    bool error = false;    // "ERROR" is left after the removals
+    int value = 0; // the percentage, when it does
+    bool error = false; // "ERROR" is left after the removals
 };
 
 // The same verdict as decodeLine, isProgress, stripProgress, progressValue

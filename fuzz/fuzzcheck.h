@@ -13,12 +13,12 @@
 
 // Shared by the fuzz targets: a failed check aborts, which libFuzzer records
 // as a finding and the replay runner as a failed test.
-#define FUZZ_CHECK(condition, what)                                                                                    \
-    do {                                                                                                               \
-        if (!(condition)) {                                                                                            \
-            std::fprintf(stderr, "check failed: %s (%s) at %s:%d\n", what, #condition, __FILE__, __LINE__);            \
-            std::abort();                                                                                              \
-        }                                                                                                              \
+#define FUZZ_CHECK(condition, what)                                                                                                        \
+    do {                                                                                                                                   \
+        if (!(condition)) {                                                                                                                \
+            std::fprintf(stderr, "check failed: %s (%s) at %s:%d\n", what, #condition, __FILE__, __LINE__);                                \
+            std::abort();                                                                                                                  \
+        }                                                                                                                                  \
     } while (0)
 
 // The lines a QIODevice hands out for a whole stream: the reference that the

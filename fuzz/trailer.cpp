@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const bool accepted = Firmware::trailerMatches(tail, type);
     const bool oneAsciiLetter = type.size() == 1 && type.at(0).unicode() < 0x80;
-    const bool exact = oneAsciiLetter && tail == QByteArrayLiteral("QRV") + type.toLatin1() && type != QLatin1String("\n")
-        && type != QString(QChar(0));
+    const bool exact
+        = oneAsciiLetter && tail == QByteArrayLiteral("QRV") + type.toLatin1() && type != QLatin1String("\n") && type != QString(QChar(0));
     FUZZ_CHECK(accepted == exact, "accepted exactly when the last four bytes are QRV and the one-letter type");
     if (accepted)
         FUZZ_CHECK(writtenRuleTrailer(tail) == QStringLiteral("QRV") + type, "never accepts what the written rule refuses");

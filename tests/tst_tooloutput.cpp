@@ -61,8 +61,12 @@ QString flashLineDifference(const QByteArray &raw)
         return QString();
     return QStringLiteral("\"%1\": progress %2 value %3 error %4 instead of %5 %6 %7")
         .arg(printableBytes(raw))
-        .arg(actual.progress).arg(actual.value).arg(actual.error)
-        .arg(expected.progress).arg(expected.value).arg(expected.error);
+        .arg(actual.progress)
+        .arg(actual.value)
+        .arg(actual.error)
+        .arg(expected.progress)
+        .arg(expected.value)
+        .arg(expected.error);
 }
 
 // Byte pieces that could fool a reader of raw bytes: the markers, digits
@@ -72,28 +76,60 @@ QString flashLineDifference(const QByteArray &raw)
 const QList<QByteArray> &bytePieces()
 {
     static const QList<QByteArray> pieces = {
-        " ", "  ", "%", "%%", "Complete:", "Complete: ", "Complete:%", "omplete:", "ERROR", "ERR",
-        "Writing flash:", "\r", "\n", "\r\n", "\t", QByteArray("\0", 1),
-        "0", "7", "45", "100", "-", "+", "-3", "+9", "123456789", "1234567890", "2147483648", "0x1f", "1e2", "4.5",
-        "\xc3\xa9",             // e acute
-        "\xe4\xb8\xad",         // CJK
-        "\xf0\x9f\x94\xa5",     // outside the BMP
-        "\xc2\xa0",             // no-break space
-        "\xd9\xa4",             // Arabic-Indic four
-        "\xef\xbc\x91",         // fullwidth one
-        "\xef\xbc\x85",         // fullwidth percent
-        "\xef\xbb\xbf",         // byte order mark
-        "\x80", "\xbf", "\xc3", "\xe4\xb8", "\xf0\x9f\x94", // stray or cut short
-        "\xc0\xa0",             // overlong space
-        "\xe0\x80\xa5",         // overlong percent
-        "\xc1\x81",             // overlong letter
-        "\xed\xa0\x80",         // surrogate
-        "\xf8\x88\x80\x80\x80", "\xfe", "\xff",
+        " ",
+        "  ",
+        "%",
+        "%%",
+        "Complete:",
+        "Complete: ",
+        "Complete:%",
+        "omplete:",
+        "ERROR",
+        "ERR",
+        "Writing flash:",
+        "\r",
+        "\n",
+        "\r\n",
+        "\t",
+        QByteArray("\0", 1),
+        "0",
+        "7",
+        "45",
+        "100",
+        "-",
+        "+",
+        "-3",
+        "+9",
+        "123456789",
+        "1234567890",
+        "2147483648",
+        "0x1f",
+        "1e2",
+        "4.5",
+        "\xc3\xa9", // e acute
+        "\xe4\xb8\xad", // CJK
+        "\xf0\x9f\x94\xa5", // outside the BMP
+        "\xc2\xa0", // no-break space
+        "\xd9\xa4", // Arabic-Indic four
+        "\xef\xbc\x91", // fullwidth one
+        "\xef\xbc\x85", // fullwidth percent
+        "\xef\xbb\xbf", // byte order mark
+        "\x80",
+        "\xbf",
+        "\xc3",
+        "\xe4\xb8",
+        "\xf0\x9f\x94", // stray or cut short
+        "\xc0\xa0", // overlong space
+        "\xe0\x80\xa5", // overlong percent
+        "\xc1\x81", // overlong letter
+        "\xed\xa0\x80", // surrogate
+        "\xf8\x88\x80\x80\x80",
+        "\xfe",
+        "\xff",
         "x",
     };
     return pieces;
 }
-
 
 QString printable(const QString &text)
 {
@@ -390,7 +426,9 @@ void TstToolOutput::flashLine_data()
     QTest::newRow("nul hides the marker") << QByteArray("\0Complete: 5%\n", 15) << false << 0 << false;
     QTest::newRow("nul hides the error") << QByteArray("Complete: 5%\0ERROR\n", 19) << true << 5 << false;
     QTest::newRow("nul before the percent") << QByteArray("Complete: 5\0%\n", 15) << true << 5 << false;
-    QTest::newRow("overlong space is no space") << QByteArray("Complete:\xc0\xa0" "5%\n") << true << 0 << false;
+    QTest::newRow("overlong space is no space") << QByteArray("Complete:\xc0\xa0"
+                                                              "5%\n")
+                                                << true << 0 << false;
     QTest::newRow("overlong percent is no percent") << QByteArray("Complete: 5\xe0\x80\xa5\n") << true << 0 << false;
     QTest::newRow("error in the number") << QByteArray("Complete: ERROR%\n") << true << 0 << true;
     QTest::newRow("error alone") << QByteArray("ERROR: busy\r\n") << false << 0 << true;
