@@ -74,6 +74,17 @@ TestCase {
         keyClick(Qt.Key_Return);
     }
 
+    // As a technician corrects a field: everything in it selected and
+    // deleted first, then the new text typed and confirmed.
+    function replaceText(bar, text) {
+        openBar(bar);
+        keyClick(Qt.Key_A, Qt.ControlModifier);
+        keyClick(Qt.Key_Backspace);
+        compare(bar.text, "");
+        typeText(text);
+        keyClick(Qt.Key_Return);
+    }
+
     function enterIp(ip) {
         enterText(p.ipAddr, ip);
     }

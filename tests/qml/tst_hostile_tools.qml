@@ -80,6 +80,7 @@ Item {
                 ["no response inside other words", {"lines": ["xNo responsex\r\n"], "exit": 1}, lost],
                 // The first random line decides: fewer than three fields read
                 // as no MAC, more as a MAC that does not match.
+                ["garbage where the MAC belongs", {"lines": ["Reply 127.0.42.6 zz:zz\r\n"]}, {"label": "Invalid MAC", "color": red, "mac": false}],
                 ["10 MiB of random bytes", {"random_bytes": tenMiB}, {"label": ["MAC Address", "Invalid MAC"], "color": [grey, red], "mac": false}],
                 ["10 MiB line without a line feed", {"long_line": tenMiB}, lost],
                 ["line split at every byte", bytewise(reply), {"label": defaultMac, "color": green, "mac": true}],
@@ -122,7 +123,8 @@ Item {
 
             repairTools();
             if (!data.expected.mac) {
-                enterText(p.macAddr, defaultMac);
+                // Whatever the lookup left in the field goes first.
+                replaceText(p.macAddr, defaultMac);
                 compare(p.readyButton.mac, true);
             }
             Fixture.writeImage(image, 1000, "QRVB");
