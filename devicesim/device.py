@@ -30,7 +30,7 @@ Config keys (all optional):
                    delay     answer normally after "seconds" seconds (1)
                    reset     close the connection with an RST
                    large     the page padded to "size" bytes (4 MiB)
-                   binary    "size" random bytes including NUL (8192)
+                   binary    "size" pseudo-random bytes from "seed" (1), NUL first (8192)
                    redirect  302 to "location" ("/index.html")
                  Any fault object may also carry "delay" (seconds before
                  answering).
@@ -42,6 +42,7 @@ import hashlib
 import ipaddress
 import json
 import os
+import random
 import signal
 import socket
 import struct
@@ -324,7 +325,9 @@ class Handler(BaseHTTPRequestHandler):
                 payload += b"<!--" + b"." * filler + b"\n-->\n"
         elif mode == "binary":
             size = int(fault.get("size", 8192))
-            payload = b"\x00" + os.urandom(max(size - 1, 0))
+            # Seeded, so that a failing run sees the same bytes again.
+            noise = random.Random(fault.get("seed", 1))
+            payload = b"\x00" + noise.randbytes(max(size - 1, 0))
             ctype = "application/octet-stream"
         elif mode == "redirect":
             status, ctype, payload = 302, "text/html", error_body(302).encode()

@@ -23,7 +23,8 @@ Script object (every key optional), run in this order:
   "hex": hex strings, each written as raw bytes
   "lines": strings written in order (no line feed added)
   "progress": ints, each written as "Writing flash: Complete: N%\r\n"
-  "random_bytes": N random bytes
+  "random_bytes": N pseudo-random bytes, the same for the same "seed"
+  "seed": seed of those bytes (default 1), so a failing run can be replayed
   "long_line": N bytes of "x" without a line feed
   "delay_ms": pause before every write after the first
   "exit": exit code (default 0)
@@ -43,6 +44,7 @@ Defaults:
 
 import json
 import os
+import random
 import resource
 import shutil
 import signal
@@ -110,7 +112,8 @@ def run_script(script):
     for value in script.get("progress") or []:
         out.write(("Writing flash: Complete: %d%%\r\n" % value).encode("ascii"))
     if script.get("random_bytes"):
-        out.write(os.urandom(int(script["random_bytes"])))
+        noise = random.Random(script.get("seed", 1))
+        out.write(noise.randbytes(int(script["random_bytes"])))
     if script.get("long_line"):
         out.write(b"x" * int(script["long_line"]))
     finish(script)
