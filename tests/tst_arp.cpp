@@ -64,6 +64,8 @@ private slots:
     void destroyingEndsTool();
 
 private:
+    QStringList lookUp(const QString &ip);
+
     std::unique_ptr<StandinDir> m_dir;
 };
 
@@ -72,6 +74,17 @@ void TstArp::init()
     m_dir.reset();
     m_dir = std::make_unique<StandinDir>();
     QVERIFY(m_dir->isValid());
+}
+
+// One lookup run to its end, as the scene would see it.
+QStringList TstArp::lookUp(const QString &ip)
+{
+    Arp arp;
+    Recorder recorder(arp);
+    arp.getMac(ip);
+    if (!QTest::qWaitFor([&] { return recorder.count(QStringLiteral("finished")) == 1; }, Timeout))
+        recorder.events << QStringLiteral("(no end)");
+    return recorder.events;
 }
 
 void TstArp::output_data()
@@ -112,11 +125,7 @@ void TstArp::output()
     const QString ip = QStringLiteral("127.0.0.2");
     QVERIFY(m_dir->writeDevice(ip, { { QStringLiteral("mac"), QJsonValue() }, { QStringLiteral("arp"), hexScript(writes) } }));
 
-    Arp arp;
-    Recorder recorder(arp);
-    arp.getMac(ip);
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(QStringLiteral("finished")) == 1, Timeout);
-    QCOMPARE(recorder.events, expected);
+    QCOMPARE(lookUp(ip), expected);
 }
 
 // The stand-in's own answers, shaped like those of the real tool.
@@ -138,11 +147,7 @@ void TstArp::defaultTool()
     if (known)
         QVERIFY(m_dir->writeDevice(ip, { { QStringLiteral("mac"), QStringLiteral("00:11:22:33:44:55") } }));
 
-    Arp arp;
-    Recorder recorder(arp);
-    arp.getMac(ip);
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(QStringLiteral("finished")) == 1, Timeout);
-    QCOMPARE(recorder.events, expected);
+    QCOMPARE(lookUp(ip), expected);
 }
 
 void TstArp::argumentsAndOrder()
@@ -254,13 +259,10 @@ void TstArp::garbageOutput()
         { { QStringLiteral("arp"),
             QJsonObject { { QStringLiteral("random_bytes"), 200000 }, { QStringLiteral("long_line"), 300000 } } } }));
 
-    Arp arp;
-    Recorder recorder(arp);
-    arp.getMac(ip);
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(QStringLiteral("finished")) == 1, Timeout);
-    QVERIFY2(recorder.events.filter(QRegularExpression(QStringLiteral("^received:"))).size() <= 1, qPrintable(recorder.events.join(',')));
-    QCOMPARE(recorder.events.first(), QStringLiteral("gettingMac"));
-    QCOMPARE(recorder.events.last(), QStringLiteral("finished"));
+    const QStringList events = lookUp(ip);
+    QVERIFY2(events.filter(QRegularExpression(QStringLiteral("^received:"))).size() <= 1, qPrintable(events.join(',')));
+    QCOMPARE(events.first(), QStringLiteral("gettingMac"));
+    QCOMPARE(events.last(), QStringLiteral("finished"));
 }
 
 void TstArp::destroyingEndsTool()
