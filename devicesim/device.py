@@ -419,6 +419,10 @@ def main():
         json.dump({"mac": device.mac, "arp": device.arp, "flash": device.flash}, f)
 
     def stop(signum, frame):
+        # The parent's terminate() and its death both send a signal; a second
+        # one must not interrupt the shutdown the first one began.
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)
+        signal.signal(signal.SIGINT, signal.SIG_IGN)
         raise SystemExit(0)
 
     signal.signal(signal.SIGTERM, stop)
