@@ -10,4 +10,4 @@ build="${BURNLIGHT_SANITIZE_BUILD:-$root/build-asan}"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBURNLIGHT_SANITIZE=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
-ctest --output-on-failure --timeout 900
+ctest --output-on-failure --timeout 900 -j"$(nproc)"

@@ -2,7 +2,10 @@
 # Builds Burnlight and runs the whole test suite offscreen: the plain build,
 # the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, a
 # short fuzz run of the output and trailer parsers, and a quick pass of the
-# benchmarks so that they keep working (no targets enforced there).
+# benchmarks so that they keep working (no targets enforced there), then the
+# Windows lane (tools/windows-lane.sh), which runs only where the Qt kit for
+# Windows has been built. Tests run in parallel, one per core: each test file
+# has its own device addresses and working folder.
 # BURNLIGHT_TEST_PLAIN=1 runs the plain suite only.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -11,9 +14,10 @@ build="${BURNLIGHT_BUILD:-$root/build}"
 "$root/tools/setup.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)"
-(cd "$build" && ctest --output-on-failure --timeout 600)
+(cd "$build" && ctest --output-on-failure --timeout 600 -j"$(nproc)")
 
 [ "${BURNLIGHT_TEST_PLAIN:-0}" = 1 ] && exit 0
 "$root/tools/test-sanitized.sh"
 "$root/fuzz/run.sh" --quick
 BURNLIGHT_BUILD="$build" "$root/bench/run.sh" --quick
+"$root/tools/windows-lane.sh"

@@ -1,0 +1,33 @@
+# Cross build for Windows x64 with Debian's MinGW-w64 (posix threads) against
+# the Qt kit that tools/windows-kit.sh builds. The kit's folder comes from
+# BURNLIGHT_WINDOWS_KIT, else the same cache folder that script defaults to.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(BURNLIGHT_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${BURNLIGHT_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${BURNLIGHT_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${BURNLIGHT_MINGW_TRIPLE}-windres)
+
+if(DEFINED ENV{BURNLIGHT_WINDOWS_KIT})
+    set(BURNLIGHT_WINDOWS_KIT "$ENV{BURNLIGHT_WINDOWS_KIT}")
+elseif(DEFINED ENV{XDG_CACHE_HOME})
+    set(BURNLIGHT_WINDOWS_KIT "$ENV{XDG_CACHE_HOME}/burnlight/qt-5.15.8-mingw64")
+else()
+    set(BURNLIGHT_WINDOWS_KIT "$ENV{HOME}/.cache/burnlight/qt-5.15.8-mingw64")
+endif()
+if(NOT EXISTS "${BURNLIGHT_WINDOWS_KIT}/lib/cmake/Qt5/Qt5Config.cmake")
+    message(FATAL_ERROR "No Qt kit for Windows in ${BURNLIGHT_WINDOWS_KIT} (tools/windows-kit.sh builds it)")
+endif()
+
+set(CMAKE_FIND_ROOT_PATH "${BURNLIGHT_WINDOWS_KIT}" /usr/${BURNLIGHT_MINGW_TRIPLE})
+set(CMAKE_PREFIX_PATH "${BURNLIGHT_WINDOWS_KIT}")
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Tests of the cross build run under Wine, which finds the kit's and the
+# compiler's DLLs through tools/wine-run.sh.
+get_filename_component(_burnlight_tools "${CMAKE_CURRENT_LIST_DIR}/../tools" ABSOLUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${_burnlight_tools}/wine-run.sh")

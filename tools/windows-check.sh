@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Checks the Windows package as a Windows machine would meet it:
+#  1. deployment: every DLL imported by any .exe or .dll in it (recursively)
+#     is in the package or is a Windows system DLL;
+#  2. resources: burnlight.exe carries the icon IDI_ICON1 and the version
+#     record 1.1.0.0 "Burnlight", and is a Windows GUI executable;
+#  3. under Wine, from a fresh prefix that sees only the unzipped package (no
+#     drive reaches the build machine's Qt kit), on Xvfb: the window titled
+#     "Burnlight v1.1" is 320 x 550, cannot be resized, and the panel is drawn.
+# Usage: windows-check.sh ZIP [SCREENSHOT.png]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+zip="$(realpath "$1")"
+shot="${2:-}"
+name="$(basename "$zip" .zip)"
+
+say() { printf '[windows-check] %s\n' "$*"; }
+fail() { say "FAILED: $*"; exit 1; }
+
+# shellcheck source=tools/wine-lib.sh
+. "$root/tools/wine-lib.sh"
+wine_lib_install
+
+tmp="$(mktemp -d /tmp/burnlight-check.XXXXXX)"
+cleanup() { wine_lib_stop; rm -rf "$tmp"; }
+trap cleanup EXIT
+mkdir -p "$tmp/drive"
+unzip -q "$zip" -d "$tmp/drive"
+folder="$tmp/drive/$name"
+[ -f "$folder/burnlight.exe" ] || fail "the zip holds no $name/burnlight.exe"
+
+say "1. deployment"
+python3 "$root/tools/windows-deps.py" check "$folder" || fail "a DLL is missing from the package"
+
+say "2. resources"
+exe="$folder/burnlight.exe"
+x86_64-w64-mingw32-objdump -p "$exe" | grep -q 'Subsystem.*(Windows GUI)' || fail "burnlight.exe is not a Windows GUI executable"
+wrestool -l "$exe" | grep -q -- '--type=14 --name=IDI_ICON1' || fail "no icon group IDI_ICON1 in burnlight.exe"
+wrestool -l "$exe" | grep -q -- '--type=3 ' || fail "no icon images in burnlight.exe"
+version="$(wrestool -x --type=16 "$exe" | iconv -f UTF-16LE -t UTF-8 2>/dev/null | tr -c '[:print:]' '\n')"
+for want in "FileVersion" "1.1.0.0" "ProductVersion" "ProductName" "Burnlight"; do
+    grep -qx -- "$want" <<<"$version" || fail "version record lacks \"$want\""
+done
+# VS_FIXEDFILEINFO: file and product version 1.1.0.0 as two pairs of words.
+python3 - "$exe" <<'EOF' || fail "fixed version numbers are not 1.1.0.0"
+import struct, subprocess, sys
+data = subprocess.run(["wrestool", "-x", "--type=16", sys.argv[1]], check=True, capture_output=True).stdout
+at = data.find(struct.pack("<I", 0xFEEF04BD))
+fms, fls, pms, pls = struct.unpack_from("<IIII", data, at + 8)
+want = (1 << 16 | 1, 0)
+sys.exit(0 if (fms, fls) == want and (pms, pls) == want else 1)
+EOF
+say "   icon IDI_ICON1, version 1.1.0.0 \"Burnlight\", Windows GUI subsystem"
+
+say "3. under Wine (fresh prefix, only the package visible as drive D:)"
+wine_lib_start_display
+wine_lib_fresh_prefix "$tmp/prefix" "$tmp/drive"
+(cd "$folder" && WINEDEBUG=-all wine "D:\\$name\\burnlight.exe" >"$tmp/wine.log" 2>&1 &)
+window="$(wine_lib_wait_window '^Burnlight v1\.1$' 120)" || { cat "$tmp/wine.log"; fail "no window titled \"Burnlight v1.1\""; }
+sleep 2
+size="$(xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')"
+[ "$size" = "320x550" ] || fail "window is $size, not 320x550"
+hints="$(xprop -id "$window" WM_NORMAL_HINTS)"
+grep -q 'minimum size: 320 by 550' <<<"$hints" && grep -q 'maximum size: 320 by 550' <<<"$hints" ||
+    fail "the window can be resized: $hints"
+import -window "$window" "$tmp/window.png"
+python3 "$root/tools/panel-drawn.py" "$tmp/window.png" || fail "the panel is not drawn (see $tmp/window.png)"
+if [ -n "$shot" ]; then cp "$tmp/window.png" "$shot"; say "   screenshot: $shot"; fi
+say "   window \"Burnlight v1.1\" 320x550, fixed size, panel drawn"
+say "all checks passed"

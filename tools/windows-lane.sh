@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The Windows lane of tools/test.sh. With the Qt kit for Windows in its cache
+# folder: builds the package (tools/windows-package.sh) and checks it as a
+# Windows machine would (tools/windows-check.sh). Without the kit it prints
+# one line and succeeds: building the kit takes over half an hour, too long
+# for every run (tools/windows-kit.sh builds it).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=tools/windows-env.sh
+. "$root/tools/windows-env.sh"
+
+if ! kit_ready; then
+    echo "Windows lane skipped: no Qt kit for Windows (tools/windows-kit.sh builds it)"
+    exit 0
+fi
+
+started=$(date +%s)
+build="${BURNLIGHT_WINDOWS_BUILD:-$root/build-windows}"
+echo "== Windows lane: package"
+BURNLIGHT_WINDOWS_BUILD="$build" "$root/tools/windows-package.sh"
+echo "== Windows lane: checks"
+"$root/tools/windows-check.sh" "$build/burnlight-1.1-windows-x64.zip"
+echo "== Windows lane passed in $(($(date +%s) - started)) s"

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Cross-builds burnlight.exe with the Qt kit for Windows (tools/windows-kit.sh)
+# and packs the portable folder a technician unzips:
+#   build-windows/burnlight-1.1-windows-x64.zip
+# holding burnlight-1.1-windows-x64/ with the program, the Qt DLLs, the
+# platform and image format plugins, every Qt Quick module the scene imports
+# (as the kit's qmlimportscanner finds them), the MinGW runtime, the licence
+# texts and a README.txt. BURNLIGHT_WINDOWS_BUILD overrides the build folder.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=tools/windows-env.sh
+. "$root/tools/windows-env.sh"
+build="${BURNLIGHT_WINDOWS_BUILD:-$root/build-windows}"
+name="burnlight-1.1-windows-x64"
+
+say() { printf '[windows-package] %s\n' "$*"; }
+
+if ! kit_ready; then
+    say "no Qt kit for Windows in $kit."
+    say "Build it first with tools/windows-kit.sh (about 35 minutes on 2 cores, 150 MB;"
+    say "e.g. nohup tools/windows-kit.sh > windows-kit.log 2>&1 &), then run this again."
+    exit 1
+fi
+
+need=()
+for p in zip; do command -v "$p" >/dev/null || need+=("$p"); done
+if [ ${#need[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >/dev/null
+fi
+
+say "building burnlight.exe in $build"
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DBURNLIGHT_TESTS=OFF >/dev/null
+cmake --build "$build" --target burnlight -j"$(nproc)"
+
+stage="$build/package/$name"
+rm -rf "$build/package" "$build/$name.zip"
+mkdir -p "$stage/plugins/platforms" "$stage/plugins/imageformats" "$stage/qml" "$stage/licenses"
+
+cp "$build/app/burnlight.exe" "$stage/"
+x86_64-w64-mingw32-strip "$stage/burnlight.exe"
+cp "$kit/plugins/platforms/qwindows.dll" "$stage/plugins/platforms/"
+# GIF for the drop pictures, ICO for the window icon; PNG is built in.
+cp "$kit/plugins/imageformats/qgif.dll" "$kit/plugins/imageformats/qico.dll" "$stage/plugins/imageformats/"
+
+# Paths relative to the program's folder, so that nothing of the build
+# machine's kit path (compiled into Qt5Core.dll) is ever looked at.
+printf '[Paths]\r\nPrefix = .\r\nPlugins = plugins\r\nQml2Imports = qml\r\n' >"$stage/qt.conf"
+
+say "finding the scene's Qt Quick modules with qmlimportscanner"
+"$kit/bin/qmlimportscanner" -rootPath "$root/scene" -importPath "$kit/qml" >"$build/qml-imports.json"
+python3 - "$build/qml-imports.json" "$kit/qml" "$stage/qml" <<'EOF'
+import json, os, shutil, sys
+imports, kit_qml, target = sys.argv[1:]
+paths = sorted({os.path.realpath(i["path"]) for i in json.load(open(imports))
+                if i.get("type") == "module" and i.get("path")})
+kit_qml = os.path.realpath(kit_qml)
+# A module inside another one that is copied whole comes with it.
+tops = [p for p in paths if not any(p != q and p.startswith(q + os.sep) for q in paths)]
+for path in tops:
+    rel = os.path.relpath(path, kit_qml)
+    if rel.startswith(".."):
+        sys.exit(f"module outside the kit: {path}")
+    shutil.copytree(path, os.path.join(target, rel),
+                    ignore=shutil.ignore_patterns("*.debug", "*.a", "*.prl", "designer"))
+    print("  qml/" + rel)
+EOF
+
+say "copying the DLLs that the program, the plugins and the modules import"
+mingw_runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
+pthread_runtime="$(realpath "$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")")"
+python3 "$root/tools/windows-deps.py" deploy "$stage" "$kit/bin" "$mingw_runtime" "$pthread_runtime"
+
+mkdir -p "$stage/licenses/qt"
+cp -r "$kit/licenses/." "$stage/licenses/qt/"
+for pkg in gcc-mingw-w64-base mingw-w64-common; do
+    [ -f "/usr/share/doc/$pkg/copyright" ] && cp "/usr/share/doc/$pkg/copyright" "$stage/licenses/$pkg.txt"
+done
+sed 's/$/\r/' "$root/tools/windows-readme.txt" >"$stage/README.txt"
+
+(cd "$build/package" && zip -qr9 "../$name.zip" "$name")
+say "made $build/$name.zip ($(du -k "$build/$name.zip" | cut -f1) KiB):"
+(cd "$stage" && find . -name '*.dll' | sort | sed 's|^\./|  |')

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the cross build under Wine, the way CTest's
+# emulator does: the kit's DLLs, plugins and QML modules and the MinGW
+# runtime are found without copying them next to every test executable.
+# WINEPREFIX defaults to a prefix beside the kit; tools/windows-lane.sh
+# prepares it once before tests run in parallel.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=tools/windows-env.sh
+. "$root/tools/windows-env.sh"
+
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+mingw_runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
+pthread_runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")"
+
+export WINEPREFIX="${WINEPREFIX:-$kit.wine}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+export WINEPATH="$(windows_path "$kit/bin");$(windows_path "$mingw_runtime");$(windows_path "$pthread_runtime")"
+export QT_PLUGIN_PATH="$(windows_path "$kit/plugins")"
+export QML2_IMPORT_PATH="$(windows_path "$kit/qml")"
+exec wine "$@"
