@@ -80,7 +80,8 @@
 
 namespace {
 
-using Script = std::optional<QJsonObject>;
+// A script or a registry entry, when there is one.
+using MaybeObject = std::optional<QJsonObject>;
 
 [[noreturn]] void quit(int code)
 {
@@ -462,7 +463,7 @@ QString simDir()
     return dir.isEmpty() ? QStringLiteral("./simdevices") : dir;
 }
 
-Script loadDevice(const QString &ip)
+MaybeObject loadDevice(const QString &ip)
 {
     // An address that could escape the registry directory names no device.
     if (ip.isEmpty() || ip.contains(QLatin1Char('/')) || ip.contains(QLatin1Char('\\')) || ip == QLatin1String(".")
@@ -477,14 +478,14 @@ Script loadDevice(const QString &ip)
     return document.object();
 }
 
-Script asScript(const QJsonValue &value, const QString &what)
+MaybeObject asScript(const QJsonValue &value, const QString &what)
 {
     if (!value.isObject())
         fail(QStringLiteral("%1: a script must be a JSON object").arg(what));
     return value.toObject();
 }
 
-Script loadEnvScript(const char *name)
+MaybeObject loadEnvScript(const char *name)
 {
     if (!qEnvironmentVariableIsSet(name))
         return std::nullopt;
@@ -519,8 +520,8 @@ void logCall(const QString &tool, const QStringList &args)
 [[noreturn]] void arpping(const QStringList &args)
 {
     const QString ip = args.isEmpty() ? QString() : args.last();
-    Script script = loadEnvScript("ARPPING_SCRIPT");
-    Script device;
+    MaybeObject script = loadEnvScript("ARPPING_SCRIPT");
+    MaybeObject device;
     if (!script) {
         device = loadDevice(ip);
         const QJsonValue arp = device ? device->value(QStringLiteral("arp")) : QJsonValue();
@@ -575,8 +576,8 @@ bool copyPayload(const QString &payload, const QString &target)
 [[noreturn]] void eflash(const QStringList &args)
 {
     const QString ip = argumentAfter(args, QStringLiteral("-i"));
-    const Script device = loadDevice(ip);
-    Script script = loadEnvScript("EFLASH_SCRIPT");
+    const MaybeObject device = loadDevice(ip);
+    MaybeObject script = loadEnvScript("EFLASH_SCRIPT");
     if (!script && device) {
         const QJsonValue flash = device->value(QStringLiteral("flash"));
         if (!flash.isNull() && !flash.isUndefined())
