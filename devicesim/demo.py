@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Starts a set of simulated devices for the demo and keeps them running.
 
-    python3 devicesim/demo.py WORKDIR
+    python3 devicesim/demo.py WORKDIR STANDIN
 
-Installs the stand-in tools in WORKDIR, writes one firmware image per device
-into WORKDIR/firmware, starts every device on its loopback address (port 80)
-and prints what to try. Ends the devices on SIGINT or SIGTERM.
+Installs the built stand-in program STANDIN in WORKDIR as both tools, writes
+into WORKDIR/firmware one firmware image named for each device type it fits
+and one that fits no demo device, starts every device on its loopback address
+(port 80) and prints what to try. Ends the devices on SIGINT or SIGTERM.
 """
 
 import json
@@ -22,28 +23,46 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # Progress that a technician can follow on the button.
 SLOW_FLASH = {"progress": list(range(0, 101, 5)), "delay_ms": 150}
 
+# The trailer's type letter of each device type's firmware.
+TYPE_LETTERS = {
+    "POE Clock Type B": "A",
+    "POE Clock Type A": "B",
+    "WIFI Clock Type B": "C",
+    "WIFI Clock Type A": "D",
+    "KV2600 Type B": "E",
+    "KV2600 Type A": "F",
+    "DuvOduzur Type B": "G",
+}
+# "H" names the type of a device that could not be identified, so every
+# device refuses this one.
+MISFIT = ("fits-no-demo-device", "H")
+
 DEVICES = [
-    ("127.0.0.11", {"family": "POE", "revision": "B", "update": "KV-TS-2026-11"}, "A", "POE Clock Type B, posts an update code"),
-    ("127.0.0.12", {"family": "POE", "revision": "A"}, "B", "POE Clock Type A"),
-    ("127.0.0.13", {"family": "WIFI", "revision": "B"}, "C", "WIFI Clock Type B"),
-    ("127.0.0.14", {"family": "WIFI", "revision": "A"}, "D", "WIFI Clock Type A"),
-    ("127.0.0.15", {"family": "KV2600", "revision": "B"}, "E", "KV2600 Type B"),
-    ("127.0.0.16", {"family": "KV2600", "revision": "A"}, "F", "KV2600 Type A"),
-    ("127.0.0.17", {"family": "DuvOduzur", "revision": "B"}, "G", "DuvOduzur Type B"),
-    ("127.0.0.20", {"family": "WIFI", "revision": "B", "password": "s3cret"}, "C", "asks for a password: s3cret"),
+    ("127.0.0.11", {"family": "POE", "revision": "B", "update": "KV-TS-2026-11"}, "POE Clock Type B", "posts an update code"),
+    ("127.0.0.12", {"family": "POE", "revision": "A"}, "POE Clock Type A", ""),
+    ("127.0.0.13", {"family": "WIFI", "revision": "B"}, "WIFI Clock Type B", ""),
+    ("127.0.0.14", {"family": "WIFI", "revision": "A"}, "WIFI Clock Type A", ""),
+    ("127.0.0.15", {"family": "KV2600", "revision": "B"}, "KV2600 Type B", ""),
+    ("127.0.0.16", {"family": "KV2600", "revision": "A"}, "KV2600 Type A", ""),
+    ("127.0.0.17", {"family": "DuvOduzur", "revision": "B"}, "DuvOduzur Type B", ""),
+    ("127.0.0.20", {"family": "WIFI", "revision": "B", "password": "s3cret"}, "WIFI Clock Type B", "asks for the password s3cret"),
     ("127.0.0.21", {"faults": {"*": "silent"}}, None, "never answers"),
     ("127.0.0.22", {"family": "KV2600", "revision": "A",
                     "flash": {"progress": [0, 10, 20, 30], "delay_ms": 300,
                               "lines": ["ERROR: verify failed at block 31\r\n"], "exit": 1}},
-     "F", "fails while flashing"),
+     "KV2600 Type A", "fails while flashing"),
 ]
 
 
-def install_standins(workdir):
+def install_standins(workdir, standin):
     for tool in ("arpping.exe", "eflash.exe"):
         target = os.path.join(workdir, tool)
-        shutil.copyfile(os.path.join(HERE, "standin.py"), target)
+        shutil.copyfile(standin, target)
         os.chmod(target, 0o755)
+
+
+def image_name(device):
+    return device.lower().replace(" ", "-") + ".bin"
 
 
 def write_image(path, letter):
@@ -54,18 +73,20 @@ def write_image(path, letter):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
     workdir = os.path.abspath(sys.argv[1])
     state = os.path.join(workdir, "simdevices")
     firmware = os.path.join(workdir, "firmware")
     os.makedirs(state, exist_ok=True)
     os.makedirs(firmware, exist_ok=True)
-    install_standins(workdir)
+    install_standins(workdir, sys.argv[2])
+    for device, letter in list(TYPE_LETTERS.items()) + [MISFIT]:
+        write_image(os.path.join(firmware, image_name(device)), letter)
 
     processes = []
     rows = []
-    for host, config, letter, note in DEVICES:
+    for host, config, device, note in DEVICES:
         config = dict(config)
         config.setdefault("flash", SLOW_FLASH)
         config_path = os.path.join(state, "%s-80.config.json" % host)
@@ -78,15 +99,13 @@ def main():
         if not process.stdout.readline().startswith("READY"):
             sys.exit("device %s did not start (port 80 needs root)" % host)
         processes.append(process)
-        image = ""
-        if letter:
-            image = os.path.join(firmware, "clock-type-%s.bin" % letter)
-            write_image(image, letter)
-        rows.append((host, note, image))
+        what = ", ".join(part for part in (device, note) if part)
+        rows.append((host, what, os.path.join("firmware", image_name(device)) if device else ""))
 
     print("Simulated devices (type the address, then drop or choose the file):")
-    for host, note, image in rows:
-        print("  %-11s %-40s %s" % (host, note, os.path.relpath(image, workdir) if image else ""))
+    for host, what, image in rows:
+        print("  %-11s %-48s %s" % (host, what, image))
+    print("  A file that every device refuses: %s" % os.path.join("firmware", image_name(MISFIT[0])))
     print("READY", flush=True)
 
     def stop(signum, frame):

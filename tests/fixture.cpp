@@ -65,7 +65,8 @@ QString Fixture::workDir()
 
 void Fixture::installStandins()
 {
-    const QString standin = sourceDir() + QStringLiteral("/devicesim/standin.py");
+    // The one built stand-in acts as either tool by the name it is copied to.
+    const QString standin = QStringLiteral(BURNLIGHT_STANDIN);
     for (const QString &tool : { QStringLiteral("arpping.exe"), QStringLiteral("eflash.exe") }) {
         const QString target = workDir() + QLatin1Char('/') + tool;
         QFile::remove(target);

@@ -28,7 +28,7 @@ StandinDir::~StandinDir()
 
 QString StandinDir::standinSource()
 {
-    return QStringLiteral(BURNLIGHT_SOURCE_DIR "/devicesim/standin.py");
+    return QStringLiteral(BURNLIGHT_STANDIN);
 }
 
 bool StandinDir::writeDevice(const QString &ip, const QJsonObject &entry) const

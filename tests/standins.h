@@ -37,6 +37,7 @@ public:
 
     bool writeFile(const QString &name, const QByteArray &bytes) const;
 
+    // The built stand-in executable, which acts by the name it is copied to.
     static QString standinSource();
 
 private:

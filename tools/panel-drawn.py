@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Tells whether a 320 x 550 window capture shows Burnlight's panel drawn:
 the grey IP and MAC bars and the action button with white captions on
-them, and a logo strip that is not plain background. Reads the capture
+them, and a logo drawn on the white logo strip. Reads the capture
 through ImageMagick's convert, as a binary PPM.
 
   panel-drawn.py CAPTURE.png   exit 0 when drawn, 1 otherwise (says why)
@@ -44,9 +44,10 @@ def main(path):
         if grey < 0.6 * len(rows) * 80 or white < 20:
             print(f"{name}: {grey} grey samples, {white} white caption pixels")
             return 1
-    logo = sum(pixel(x, y) != BACKGROUND for y in range(0, 70) for x in range(320))
-    if logo < 500:
-        print(f"logo strip: only {logo} pixels differ from the background")
+    # The strip is white; the logo is whatever is not.
+    logo = sum(pixel(x, y) not in (WHITE, BACKGROUND) for y in range(0, 70) for x in range(320))
+    if logo < 300:
+        print(f"logo strip: only {logo} pixels of the logo")
         return 1
     return 0
 

@@ -1,0 +1,365 @@
+#!/usr/bin/env python3
+"""Walks a technician's whole workflow through the real Windows program under
+Wine, with real keys and clicks (xdotool), against simulated devices on
+loopback, and takes a screenshot of each stage.
+
+    windows-walk.py ZIP STANDIN_EXE [SHOTS_DIR]
+
+Unzips the package into a fresh folder of a fresh Wine prefix (drive D:, no
+drive reaching the build machine), puts the stand-in tool beside
+burnlight.exe as arpping.exe and eflash.exe, and then, in one window:
+  1. types a device's address and Return; the device name and the MAC fill;
+  2. clicks the file picture and types the firmware's Windows path into the
+     file dialog; clicks "Click here to flash file"; the percentage climbs;
+     "Complete": the device received the payload byte for byte, the update
+     code post arrived, flashfile.tmp is gone;
+  3. a file of another type: "Invalid file for selected device", no flash;
+  4. a flashing program that prints an error, one that exits non-zero and
+     one that crashes: each "Error during flash, try again." at once (no
+     crash dialog waits for a click), payload kept.
+A person can watch it: set DISPLAY to a running X server and WALK_SLOW=1.
+Exit status 0 when every stage passed. Prints where the screenshots are.
+"""
+
+import glob
+import hashlib
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import importlib.util  # noqa: E402
+
+_spec = importlib.util.spec_from_file_location("panel_drawn", os.path.join(ROOT, "tools", "panel-drawn.py"))
+panel_drawn = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(panel_drawn)
+
+GREY = (0x99, 0x99, 0x99)
+GREEN = (0x69, 0xC5, 0x6E)
+YELLOW = (0xD9, 0xD9, 0x26)
+RED = (0xF7, 0x3E, 0x3E)
+# Points of the 320 x 550 window that show a bar's colour (left of any caption).
+IP_BAR = (8, 100)
+MAC_BAR = (8, 160)
+FILE_PICTURE = (160, 340)
+BUTTON = (8, 520)
+BUTTON_CENTRE = (160, 520)
+
+# One flash a technician can follow, and three that fail in different ways.
+SLOW = {"progress": list(range(0, 101, 10)), "delay_ms": 250}
+DEVICES = {
+    "good": ("127.0.70.1", {"family": "POE", "revision": "B", "update": "KV-TS-2026-11", "flash": SLOW}),
+    "error": ("127.0.70.2", {"family": "POE", "revision": "B", "flash": {
+        "progress": [0, 20, 40], "delay_ms": 200, "lines": ["ERROR: verify failed at block 31\r\n"], "exit": 0}}),
+    "exit": ("127.0.70.3", {"family": "POE", "revision": "B", "flash": {
+        "progress": [0, 30], "delay_ms": 200, "exit": 3}}),
+    "crash": ("127.0.70.4", {"family": "POE", "revision": "B", "flash": {
+        "progress": [0, 20, 40, 61], "delay_ms": 200, "crash": True}}),
+}
+SLOW_WALK = os.environ.get("WALK_SLOW") == "1"
+
+
+class WalkFailed(Exception):
+    pass
+
+
+def run(*args, **kw):
+    return subprocess.run(args, check=True, capture_output=True, text=True, **kw).stdout
+
+
+class Walk:
+    def __init__(self, zip_path, standin, shots):
+        self.tmp = tempfile.mkdtemp(prefix="burnlight-walk.")
+        self.shots = shots
+        self.step = 0
+        self.procs = []
+        self.zip_path = zip_path
+        self.standin = standin
+        self.window = None
+
+    # -- set-up ---------------------------------------------------------
+    def start_display(self):
+        if os.environ.get("DISPLAY") and os.environ.get("WALK_SLOW") == "1":
+            return
+        n = 90
+        while os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
+            n += 1
+        self.procs.append(subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x1024x24", "-noreset", "-nolisten", "tcp"],
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        os.environ["DISPLAY"] = f":{n}"
+        for _ in range(100):
+            if subprocess.run(["xdpyinfo"], capture_output=True).returncode == 0:
+                return
+            time.sleep(0.1)
+        raise WalkFailed("Xvfb did not start")
+
+    def make_prefix(self):
+        drive = os.path.join(self.tmp, "drive")
+        os.makedirs(drive)
+        prefix = os.path.join(self.tmp, "prefix")
+        os.environ.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        subprocess.run(["wineboot", "-i"], capture_output=True)
+        subprocess.run(["wineserver", "-w"])
+        os.remove(os.path.join(prefix, "dosdevices", "z:"))
+        os.symlink(drive, os.path.join(prefix, "dosdevices", "d:"))
+        with zipfile.ZipFile(self.zip_path) as z:
+            z.extractall(drive)
+        folders = glob.glob(os.path.join(drive, "burnlight-*"))
+        if len(folders) != 1:
+            raise WalkFailed("the zip holds no single burnlight folder")
+        self.folder = folders[0]
+        self.dos_folder = "D:\\" + os.path.basename(self.folder)
+        for tool in ("arpping.exe", "eflash.exe"):
+            shutil.copy(self.standin, os.path.join(self.folder, tool))
+        fw = os.path.join(drive, "firmware files")
+        os.makedirs(fw)
+        rng = random.Random(7)
+        self.payload = bytes(rng.randrange(256) for _ in range(96 * 1024))
+        with open(os.path.join(fw, "poe-clock-type-b.bin"), "wb") as f:
+            f.write(self.payload + b"QRVA")
+        with open(os.path.join(fw, "wifi-clock-type-b.bin"), "wb") as f:
+            f.write(self.payload + b"QRVC")
+        self.fw_dos = "D:\\firmware files\\"
+
+    def start_devices(self):
+        self.state = os.path.join(self.folder, "simdevices")
+        os.makedirs(self.state)
+        for name, (host, config) in DEVICES.items():
+            path = os.path.join(self.tmp, name + ".json")
+            with open(path, "w") as f:
+                json.dump(config, f)
+            device = subprocess.Popen([sys.executable, os.path.join(ROOT, "devicesim", "device.py"), "--host", host,
+                                       "--port", "80", "--config", path, "--state-dir", self.state],
+                                      stdout=subprocess.PIPE, text=True)
+            self.procs.append(device)
+            if not device.stdout.readline().startswith("READY"):
+                raise WalkFailed(f"device {host} did not start")
+
+    def start_program(self):
+        log = open(os.path.join(self.tmp, "wine.log"), "w")
+        self.program = subprocess.Popen(["wine", self.dos_folder + "\\burnlight.exe"], cwd=self.folder,
+                                        stdout=log, stderr=subprocess.STDOUT)
+        self.window = self.wait_window("^Burnlight v1\\.1$", 120)
+        time.sleep(1)
+        self.origin = self.window_origin(self.window)
+        self.expect(lambda p: panel_drawn.main(self.capture()) == 0, "the panel to be drawn", 30)
+        self.shot("start")
+
+    # -- X helpers ------------------------------------------------------
+    def wait_window(self, pattern, seconds):
+        end = time.time() + seconds
+        while time.time() < end:
+            ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern],
+                                 capture_output=True, text=True).stdout.split()
+            if ids:
+                return ids[0]
+            time.sleep(0.2)
+        raise WalkFailed(f"no window named {pattern}")
+
+    def window_origin(self, window):
+        info = run("xwininfo", "-id", window)
+        x = int(info.split("Absolute upper-left X:")[1].split()[0])
+        y = int(info.split("Absolute upper-left Y:")[1].split()[0])
+        return x, y
+
+    def click(self, point):
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window], capture_output=True)
+        run("xdotool", "mousemove", str(self.origin[0] + point[0]), str(self.origin[1] + point[1]), "click", "1")
+        self.pause()
+
+    def keys(self, *keys):
+        run("xdotool", "key", "--delay", "40", *keys)
+        self.pause()
+
+    def type(self, text):
+        run("xdotool", "type", "--delay", "40", text)
+        self.pause()
+
+    def pause(self):
+        time.sleep(0.8 if SLOW_WALK else 0.3)
+
+    def capture(self):
+        path = os.path.join(self.tmp, "capture.png")
+        run("import", "-window", self.window, path)
+        return path
+
+    def colour(self, point):
+        _w, _h, pixel = panel_drawn.read_ppm(self.capture())
+        return pixel(*point)
+
+    def colours(self):
+        _w, _h, pixel = panel_drawn.read_ppm(self.capture())
+        return {"ip": pixel(*IP_BAR), "mac": pixel(*MAC_BAR), "button": pixel(*BUTTON)}
+
+    def expect(self, predicate, what, seconds=20):
+        end = time.time() + seconds
+        last = None
+        while time.time() < end:
+            last = self.colours()
+            if predicate(last):
+                return last
+            time.sleep(0.1)
+        self.shot("failed")
+        raise WalkFailed(f"waited {seconds} s for {what}; last colours {last}")
+
+    def shot(self, name):
+        self.step += 1
+        target = os.path.join(self.shots, f"{self.step:02d}-{name}.png")
+        shutil.copy(self.capture(), target)
+
+    # -- the technician's steps -----------------------------------------
+    def enter_address(self, host):
+        self.click(IP_BAR)
+        self.keys("ctrl+a")
+        self.type(host)
+        self.shot(f"address-{host}")
+        self.keys("Return")
+        self.expect(lambda c: c["ip"] == YELLOW, "the IP bar to test the address (yellow)", 10)
+        self.shot("testing-address")
+        self.expect(lambda c: c["ip"] == GREEN and c["mac"] == GREEN, "the device name and the MAC (green bars)", 30)
+        self.shot("identified")
+
+    def choose_file(self, name):
+        self.click(FILE_PICTURE)
+        dialog = self.wait_window("^Please choose a file$", 30)
+        subprocess.run(["xdotool", "windowfocus", "--sync", dialog], capture_output=True)
+        time.sleep(1)
+        self.shot_window(dialog, "file-dialog")
+        self.type(self.fw_dos + name)
+        self.keys("Return")
+        end = time.time() + 20
+        while time.time() < end and subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Please choose a file$"],
+                                                   capture_output=True).returncode == 0:
+            time.sleep(0.2)
+        # No window manager gives the main window the keyboard back.
+        subprocess.run(["xdotool", "windowfocus", self.window], capture_output=True)
+
+    def shot_window(self, window, name):
+        self.step += 1
+        run("import", "-window", window, os.path.join(self.shots, f"{self.step:02d}-{name}.png"))
+
+    def calls(self, tool):
+        path = os.path.join(self.folder, "standin-calls.jsonl")
+        if not os.path.exists(path):
+            return []
+        with open(path) as f:
+            return [c for c in map(json.loads, f) if c["tool"] == tool]
+
+    def requests(self, host):
+        path = os.path.join(self.state, f"{host}-80.requests.jsonl")
+        with open(path) as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+    def temp_file(self):
+        return os.path.join(self.folder, "flashfile.tmp")
+
+    def walk(self):
+        host = DEVICES["good"][0]
+        self.enter_address(host)
+        self.choose_file("poe-clock-type-b.bin")
+        self.expect(lambda c: c["button"] == GREEN, "\"Click here to flash file\" (green button)")
+        self.shot("ready-to-flash")
+        with open(self.temp_file(), "rb") as f:
+            if f.read() != self.payload:
+                raise WalkFailed("flashfile.tmp is not the payload")
+        self.click(BUTTON_CENTRE)
+        # The percentage: the button's front face fills green from the left.
+        self.expect(lambda c: c["button"] == GREEN and c["ip"] == GREEN, "the progress bar to fill", 15)
+        self.shot("flashing")
+        self.expect(lambda c: c["ip"] == GREY and c["button"] == GREEN, "\"Complete\" with every step reset", 30)
+        self.shot("complete")
+        self.expect(lambda c: c["button"] == GREY, "\"Insert valid IP\" after the completion pause", 10)
+        received = os.path.join(self.state, f"{host}.received")
+        with open(received, "rb") as f:
+            if f.read() != self.payload:
+                raise WalkFailed("the device did not receive the payload byte for byte")
+        if os.path.exists(self.temp_file()):
+            raise WalkFailed("flashfile.tmp is still there after Complete")
+        posts = [r for r in self.requests(host) if r.get("method") == "POST" and r.get("path", "").startswith("/etc/update_code")]
+        if len(posts) != 1:
+            raise WalkFailed(f"expected one update code post, got {len(posts)}")
+        flashes = self.calls("eflash.exe")
+        if len(flashes) != 1 or flashes[0]["argv"][:4] != ["-i", host, "-m", "00:1A:2B:3C:4D:5E"]:
+            raise WalkFailed(f"eflash.exe was called as {flashes}")
+        print("walk: flash complete, payload intact, update code posted, flashfile.tmp removed")
+
+        # A file made for another device type.
+        self.enter_address(DEVICES["error"][0])
+        before = len(self.calls("eflash.exe"))
+        self.choose_file("wifi-clock-type-b.bin")
+        self.expect(lambda c: c["button"] == RED, "\"Invalid file for selected device\" (red)", 10)
+        self.shot("invalid-file")
+        self.expect(lambda c: c["button"] == GREY, "the button to close after the message", 10)
+        self.click(BUTTON_CENTRE)
+        time.sleep(2)
+        if len(self.calls("eflash.exe")) != before:
+            raise WalkFailed("a flash started with a file of another type")
+        print("walk: file of another type refused, no flash started")
+
+        for kind in ("error", "exit", "crash"):
+            host = DEVICES[kind][0]
+            if kind != "error":
+                self.enter_address(host)
+            self.choose_file("poe-clock-type-b.bin")
+            self.expect(lambda c: c["button"] == GREEN, "\"Click here to flash file\"")
+            started = time.time()
+            self.click(BUTTON_CENTRE)
+            self.expect(lambda c: c["button"] == RED, f"\"Error during flash, try again.\" ({kind})", 15)
+            took = time.time() - started
+            self.shot(f"flash-{kind}")
+            if subprocess.run(["xdotool", "search", "--name", "Program Error"], capture_output=True).returncode == 0:
+                raise WalkFailed("a crash dialog is open")
+            with open(self.temp_file(), "rb") as f:
+                if f.read() != self.payload:
+                    raise WalkFailed(f"the payload was not kept after the {kind} run")
+            self.expect(lambda c: c["button"] == GREY, "the button to close after the message", 10)
+            print(f"walk: flashing program that {'prints ERROR' if kind == 'error' else 'exits 3' if kind == 'exit' else 'crashes'}: "
+                  f"\"Error during flash, try again.\" {took:.1f} s after the click, payload kept")
+
+    def close(self):
+        if self.window:
+            subprocess.run(["xdotool", "windowclose", self.window], capture_output=True)
+        subprocess.run(["wineserver", "-k"], capture_output=True)
+        for p in reversed(self.procs):
+            p.terminate()
+            try:
+                p.wait(10)
+            except subprocess.TimeoutExpired:
+                p.kill()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def main(argv):
+    if len(argv) not in (3, 4):
+        print(__doc__, file=sys.stderr)
+        return 2
+    shots = os.path.abspath(argv[3] if len(argv) == 4 else tempfile.mkdtemp(prefix="burnlight-walk-shots."))
+    os.makedirs(shots, exist_ok=True)
+    for old in glob.glob(os.path.join(shots, "*.png")):
+        os.remove(old)
+    walk = Walk(os.path.abspath(argv[1]), os.path.abspath(argv[2]), shots)
+    try:
+        walk.start_display()
+        walk.make_prefix()
+        walk.start_devices()
+        walk.start_program()
+        walk.walk()
+        print("walk: passed")
+        return 0
+    except WalkFailed as failure:
+        print(f"walk: FAILED: {failure}")
+        return 1
+    finally:
+        walk.close()
+        print(f"walk: screenshots in {shots}")
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
