@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Tells whether a 320 x 550 window capture shows Burnlight's panel drawn:
+"""Tells whether a window capture shows Burnlight's panel drawn, at 320 x 550
+or scaled by a whole factor (640 x 1100 at 200 % display scaling):
 the grey IP and MAC bars and the action button with white captions on
 them, and a logo drawn on the white logo strip. Reads the capture
 through ImageMagick's convert, as a binary PPM.
@@ -32,21 +33,23 @@ def read_ppm(path):
 
 
 def main(path):
-    width, height, pixel = read_ppm(path)
-    if (width, height) != (320, 550):
-        print(f"capture is {width}x{height}, not 320x550")
+    width, height, raw = read_ppm(path)
+    scale = width // 320
+    if scale < 1 or (width, height) != (320 * scale, 550 * scale):
+        print(f"capture is {width}x{height}, not 320x550 or a whole multiple of it")
         return 1
+
     # Bars: IP 70-130, MAC 130-190, action button 490-550; captions centred.
     for name, top in (("IP bar", 70), ("MAC bar", 130), ("action button", 490)):
-        rows = range(top + 3, top + 57)
-        grey = sum(pixel(x, y) == GREY for y in rows for x in range(0, 320, 4))
-        white = sum(pixel(x, y) == WHITE for y in rows for x in range(320))
-        if grey < 0.6 * len(rows) * 80 or white < 20:
+        rows = range((top + 3) * scale, (top + 57) * scale)
+        grey = sum(raw(x, y) == GREY for y in rows for x in range(0, width, 4))
+        white = sum(raw(x, y) == WHITE for y in rows for x in range(width))
+        if grey < 0.6 * len(rows) * width / 4 or white < 20 * scale:
             print(f"{name}: {grey} grey samples, {white} white caption pixels")
             return 1
     # The strip is white; the logo is whatever is not.
-    logo = sum(pixel(x, y) not in (WHITE, BACKGROUND) for y in range(0, 70) for x in range(320))
-    if logo < 300:
+    logo = sum(raw(x, y) not in (WHITE, BACKGROUND) for y in range(0, 70 * scale) for x in range(width))
+    if logo < 300 * scale * scale:
         print(f"logo strip: only {logo} pixels of the logo")
         return 1
     return 0

@@ -6,7 +6,8 @@
 #     record 1.1.0.0 "Burnlight", and is a Windows GUI executable;
 #  3. under Wine, from a fresh prefix that sees only the unzipped package (no
 #     drive reaches the build machine's Qt kit), on Xvfb: the window titled
-#     "Burnlight v1.1" is 320 x 550, cannot be resized, and the panel is drawn.
+#     "Burnlight v1.1" is 320 x 550, cannot be resized, and the panel is drawn;
+#     at 200 % display scaling (LogPixels 192) it is 640 x 1100, panel whole.
 # Usage: windows-check.sh ZIP [SCREENSHOT.png]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -55,16 +56,26 @@ say "   icon IDI_ICON1, version 1.1.0.0 \"Burnlight\", Windows GUI subsystem"
 say "3. under Wine (fresh prefix, only the package visible as drive D:)"
 wine_lib_start_display
 wine_lib_fresh_prefix "$tmp/prefix" "$tmp/drive"
-(cd "$folder" && WINEDEBUG=-all wine "D:\\$name\\burnlight.exe" >"$tmp/wine.log" 2>&1 &)
-window="$(wine_lib_wait_window '^Burnlight v1\.1$' 120)" || { cat "$tmp/wine.log"; fail "no window titled \"Burnlight v1.1\""; }
-sleep 2
-size="$(xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')"
-[ "$size" = "320x550" ] || fail "window is $size, not 320x550"
-hints="$(xprop -id "$window" WM_NORMAL_HINTS)"
-grep -q 'minimum size: 320 by 550' <<<"$hints" && grep -q 'maximum size: 320 by 550' <<<"$hints" ||
-    fail "the window can be resized: $hints"
-import -window "$window" "$tmp/window.png"
-python3 "$root/tools/panel-drawn.py" "$tmp/window.png" || fail "the panel is not drawn (see $tmp/window.png)"
+# Starts the program, checks its window at the given size, captures it.
+check_window() {
+    local width="$1" height="$2" capture="$3" window size hints
+    (cd "$folder" && wine "D:\\$name\\burnlight.exe" >"$tmp/wine.log" 2>&1 &)
+    window="$(wine_lib_wait_window '^Burnlight v1\.1$' 120)" || { cat "$tmp/wine.log"; fail "no window titled \"Burnlight v1.1\""; }
+    sleep 2
+    size="$(xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')"
+    [ "$size" = "${width}x${height}" ] || fail "window is $size, not ${width}x${height}"
+    hints="$(xprop -id "$window" WM_NORMAL_HINTS)"
+    grep -q "minimum size: $width by $height" <<<"$hints" && grep -q "maximum size: $width by $height" <<<"$hints" ||
+        fail "the window can be resized: $hints"
+    import -window "$window" "$capture"
+    python3 "$root/tools/panel-drawn.py" "$capture" || fail "the panel is not drawn (see $capture)"
+    wineserver -k || true
+    wineserver -w || true
+}
+check_window 320 550 "$tmp/window.png"
 if [ -n "$shot" ]; then cp "$tmp/window.png" "$shot"; say "   screenshot: $shot"; fi
 say "   window \"Burnlight v1.1\" 320x550, fixed size, panel drawn"
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
+check_window 640 1100 "$tmp/window-200.png"
+say "   at 200 % scaling (LogPixels 192): 640x1100, fixed size, whole panel drawn"
 say "all checks passed"

@@ -91,7 +91,7 @@ class Walk:
         n = 90
         while os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
             n += 1
-        self.procs.append(subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x1024x24", "-noreset", "-nolisten", "tcp"],
+        self.procs.append(subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1920x1200x24", "-noreset", "-nolisten", "tcp"],
                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         os.environ["DISPLAY"] = f":{n}"
         for _ in range(100):

@@ -23,7 +23,7 @@ wine_lib_install() {
 wine_lib_start_display() {
     local n=90
     while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x1024x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 1920x1200x24 -noreset -nolisten tcp >/dev/null 2>&1 &
     WINE_LIB_XVFB=$!
     export DISPLAY=":$n"
     local i
