@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "icoicon.h"
+#include "networkfactory.h"
 #include "registertypes.h"
 
 #include <QFileInfo>
@@ -38,6 +39,14 @@ void setUpApplication(QGuiApplication &app)
     registerTypes();
 }
 
+void setUpEngine(QQmlEngine &engine)
+{
+    // Outlives every engine: the workers may ask it for a network access
+    // until their engine is gone.
+    static NetworkFactory factory;
+    engine.setNetworkAccessManagerFactory(&factory);
+}
+
 bool setUpView(QQuickView &view, const QUrl &root)
 {
     view.setMaximumHeight(550);
@@ -52,6 +61,7 @@ bool setUpView(QQuickView &view, const QUrl &root)
         view.setFormat(format);
     }
 
+    setUpEngine(*view.engine());
     QObject::connect(view.engine(), &QQmlEngine::quit, qApp, &QCoreApplication::quit);
     new QQmlFileSelector(view.engine(), &view);
 

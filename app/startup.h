@@ -5,6 +5,7 @@
 #include <QUrl>
 
 class QGuiApplication;
+class QQmlEngine;
 class QQuickView;
 
 namespace Startup {
@@ -21,6 +22,11 @@ void setIdentity(QGuiApplication &app);
 
 // Identity, window icon and native types of the running application.
 void setUpApplication(QGuiApplication &app);
+
+// The network policy of the scene's documents, set before the engine loads
+// anything. Shared with the scene test runner, so that tests probe devices
+// the way the program does.
+void setUpEngine(QQmlEngine &engine);
 
 // Sizes the view, chooses its surface format, loads the root scene and, when
 // that worked, titles and shows the window. Returns false when the root scene

@@ -6,6 +6,10 @@ Arp::Arp(QObject *parent) : QProcess(parent)
 {
     setProgram(QStringLiteral("./arpping.exe"));
     connect(this, &QProcess::readyReadStandardOutput, this, &Arp::readOutput);
+    // QProcess announces the end of the output just before finished(), after
+    // the last read: the scene's handlers of finished() run before any C++
+    // slot of finished() would, so the last line has to be read here.
+    connect(this, &QProcess::readChannelFinished, this, &Arp::readLastLine);
     connect(this, &QProcess::errorOccurred, this, &Arp::onErrorOccurred);
 }
 
@@ -33,17 +37,36 @@ void Arp::getMac(const QString &ip)
 
 void Arp::readOutput()
 {
-    while (canReadLine()) {
-        const QString text = ToolOutput::decodeLine(readLine());
-        if (ToolOutput::isNoResponse(text)) {
-            emit noResponse();
-            continue;
-        }
-        if (!macReported && !text.isEmpty()) {
-            mac = ToolOutput::macField(text);
-            emit received(mac);
-            macReported = true;
-        }
+    while (canReadLine())
+        handleLine(readLine());
+}
+
+void Arp::readLastLine()
+{
+    readOutput();
+    // A handler above may have started the next lookup, whose output this
+    // is not.
+    if (state() != QProcess::NotRunning)
+        return;
+    // What the tool printed after its last line feed is its last line. A run
+    // that was killed or crashed may have been cut anywhere in it, though,
+    // and a piece of a MAC must not pass for one.
+    const QByteArray last = readAll();
+    if (exitStatus() == QProcess::NormalExit && !last.isEmpty())
+        handleLine(last);
+}
+
+void Arp::handleLine(const QByteArray &line)
+{
+    const QString text = ToolOutput::decodeLine(line);
+    if (ToolOutput::isNoResponse(text)) {
+        emit noResponse();
+        return;
+    }
+    if (!macReported && !text.isEmpty()) {
+        mac = ToolOutput::macField(text);
+        emit received(mac);
+        macReported = true;
     }
 }
 

@@ -25,9 +25,12 @@ signals:
 
 private slots:
     void readOutput();
+    void readLastLine();
     void onErrorOccurred(QProcess::ProcessError error);
 
 private:
+    void handleLine(const QByteArray &line);
+
     QString mac;
     bool macReported = false;
 };

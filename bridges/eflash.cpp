@@ -14,6 +14,10 @@ eFlash::eFlash(QObject *parent) : QProcess(parent)
 {
     setProgram(QStringLiteral("./eflash.exe"));
     connect(this, &QProcess::readyReadStandardOutput, this, &eFlash::readOutput);
+    // QProcess announces the end of the output just before finished(), after
+    // the last read: the scene's handlers of finished() run before any C++
+    // slot of finished() would, so the last line has to be read here.
+    connect(this, &QProcess::readChannelFinished, this, &eFlash::readLastLine);
     connect(this, &QProcess::errorOccurred, this, &eFlash::onErrorOccurred);
 }
 
@@ -127,14 +131,36 @@ void eFlash::readOutput()
         }
         const ToolOutput::FlashLine line = ToolOutput::readFlashLine(m_pending.constData() + m_lineStart, end + 1 - m_lineStart);
         m_lineStart = m_scanned = end + 1;
-        if (line.progress)
-            setProgress(line.value);
-        if (line.error)
-            emit error();
+        handleLine(line);
     }
     m_pending.remove(0, m_lineStart);
     m_scanned -= m_lineStart;
     m_lineStart = 0;
+}
+
+void eFlash::readLastLine()
+{
+    readOutput();
+    // A handler above may have started the next run, whose output this is
+    // not.
+    if (state() != QProcess::NotRunning)
+        return;
+    // What the program printed after its last line feed is its last line: a
+    // failure reported there must still fail the run. A run that was killed
+    // or crashed may have been cut anywhere in it, so that piece says nothing.
+    const QByteArray last = m_pending;
+    m_pending.clear();
+    m_lineStart = m_scanned = 0;
+    if (exitStatus() == QProcess::NormalExit && !last.isEmpty())
+        handleLine(ToolOutput::readFlashLine(last.constData(), last.size()));
+}
+
+void eFlash::handleLine(const ToolOutput::FlashLine &line)
+{
+    if (line.progress)
+        setProgress(line.value);
+    if (line.error)
+        emit error();
 }
 
 void eFlash::onErrorOccurred(QProcess::ProcessError error)

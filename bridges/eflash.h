@@ -4,6 +4,10 @@
 #include <QProcess>
 #include <QString>
 
+namespace ToolOutput {
+struct FlashLine;
+}
+
 // Checks a firmware image against the device type, keeps its payload in
 // ./flashfile.tmp and runs ./eflash.exe on it, reporting its progress.
 class eFlash : public QProcess {
@@ -33,9 +37,12 @@ signals:
 
 private slots:
     void readOutput();
+    void readLastLine();
     void onErrorOccurred(QProcess::ProcessError error);
 
 private:
+    void handleLine(const ToolOutput::FlashLine &line);
+
     int m_progress = 0;
     // Output read from the program and not handled yet: the line being
     // handled starts at m_lineStart, and no line feed lies before m_scanned

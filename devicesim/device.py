@@ -31,7 +31,9 @@ Config keys (all optional):
                    reset     close the connection with an RST
                    large     the page padded to "size" bytes (4 MiB)
                    binary    "size" pseudo-random bytes from "seed" (1), NUL first (8192)
-                   redirect  302 to "location" ("/index.html")
+                   redirect  "status" (302; 301, 303, 307, 308 alike) to
+                             "location" ("/index.html"), which may name
+                             another address or port
                  Any fault object may also carry "delay" (seconds before
                  answering).
   arp, flash     opaque, copied into DIR/<host>.json for the stand-ins
@@ -61,7 +63,11 @@ PROTECTED = (
 
 REASONS = {
     200: "OK",
+    301: "Moved Permanently",
     302: "Found",
+    303: "See Other",
+    307: "Temporary Redirect",
+    308: "Permanent Redirect",
     401: "Unauthorized",
     404: "Not Found",
     405: "Method Not Allowed",
@@ -330,7 +336,8 @@ class Handler(BaseHTTPRequestHandler):
             payload = b"\x00" + noise.randbytes(max(size - 1, 0))
             ctype = "application/octet-stream"
         elif mode == "redirect":
-            status, ctype, payload = 302, "text/html", error_body(302).encode()
+            status = int(fault.get("status", 302))
+            ctype, payload = "text/html", error_body(status).encode()
             extra = {"Location": fault.get("location", "/index.html")}
 
         delay = float(fault.get("seconds", 1)) if mode == "delay" else float(fault.get("delay", 0))

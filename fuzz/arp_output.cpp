@@ -1,5 +1,6 @@
 // Fuzz target: the lookup program's output, fed in pieces of random size and
-// handled line by line as Arp::readOutput does.
+// handled line by line as Arp does, up to the last piece without a line feed
+// that a tool ending by itself leaves.
 #include "fuzzcheck.h"
 #include "tooloutput.h"
 
@@ -10,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 2)
         return 0;
     const QByteArray stream(reinterpret_cast<const char *>(data) + 2, int(size - 2));
-    const QList<QByteArray> lines = splitInPieces(stream, data[0], 1 + data[1] % 64);
+    const QList<QByteArray> lines = linesToEnd(stream, data[0], 1 + data[1] % 64);
 
     bool macReported = false;
     int received = 0;

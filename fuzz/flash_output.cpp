@@ -1,6 +1,7 @@
 // Fuzz target: the flashing program's output, fed in pieces of random size;
-// every complete line is judged by the bridge's fast reader and by its plain
-// functions, and both are checked against the QRegExp removals they stand for.
+// every line, the last piece without a line feed included, is judged by the
+// bridge's fast reader and by its plain functions, and both are checked
+// against the QRegExp removals they stand for.
 #include "fuzzcheck.h"
 #include "tooloutput.h"
 
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 2)
         return 0;
     const QByteArray stream(reinterpret_cast<const char *>(data) + 2, int(size - 2));
-    const QList<QByteArray> lines = splitInPieces(stream, data[0], 1 + data[1] % 64);
+    const QList<QByteArray> lines = linesToEnd(stream, data[0], 1 + data[1] % 64);
 
     for (const QByteArray &line : lines) {
         const Verdict expected = reference(line);

@@ -62,4 +62,15 @@ inline QList<QByteArray> splitInPieces(const QByteArray &stream, uint32_t seed, 
     return lines;
 }
 
+// The lines the bridges handle for a tool that has ended by itself: those of
+// splitInPieces, then whatever followed the last line feed as the last line.
+inline QList<QByteArray> linesToEnd(const QByteArray &stream, uint32_t seed, int maxPiece)
+{
+    QList<QByteArray> lines = splitInPieces(stream, seed, maxPiece);
+    const QByteArray last = stream.mid(stream.lastIndexOf('\n') + 1);
+    if (!last.isEmpty())
+        lines.append(last);
+    return lines;
+}
+
 #endif // FUZZCHECK_H

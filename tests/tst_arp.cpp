@@ -53,6 +53,8 @@ private slots:
     void init();
     void output_data();
     void output();
+    void lastLine_data();
+    void lastLine();
     void defaultTool_data();
     void defaultTool();
     void argumentsAndOrder();
@@ -65,6 +67,7 @@ private slots:
 
 private:
     QStringList lookUp(const QString &ip);
+    QStringList lookUpWithScript(const QJsonObject &script);
 
     std::unique_ptr<StandinDir> m_dir;
 };
@@ -109,23 +112,67 @@ void TstArp::output_data()
     QTest::newRow("no response after nul is ignored") << L { QByteArray("a\0No response\n", 15) } << QStringList { g, "received:", f };
     QTest::newRow("empty line counts") << L { "\n", "a b c\n" } << QStringList { g, "received:", f };
     QTest::newRow("lower-case no response is a line") << L { "no response here\n" } << QStringList { g, "received:here\n", f };
-    QTest::newRow("unterminated last line") << L { "a b c\n", "No response" } << QStringList { g, "received:c\n", f };
-    QTest::newRow("unterminated only line") << L { "a b c" } << QStringList { g, f };
     QTest::newRow("split across writes") << L { "Reply 1.2.3.4 AA:", "BB:CC\r", "\n" } << QStringList { g, "received:AA:BB:CC\r\n", f };
     QTest::newRow("split inside a character") << L { "a b caf\xc3", "\xa9\n" }
                                               << QStringList { g, QString::fromUtf8("received:caf\xc3\xa9\n"), f };
     QTest::newRow("two lines in one write") << L { "No response\na b c\n" } << QStringList { g, nr, "received:c\n", f };
 }
 
+// A lookup of a device that only the script speaks for.
+QStringList TstArp::lookUpWithScript(const QJsonObject &script)
+{
+    const QString ip = QStringLiteral("127.0.0.2");
+    if (!m_dir->writeDevice(ip, { { QStringLiteral("mac"), QJsonValue() }, { QStringLiteral("arp"), script } }))
+        return { QStringLiteral("(no device written)") };
+    return lookUp(ip);
+}
+
 void TstArp::output()
 {
     QFETCH(QList<QByteArray>, writes);
     QFETCH(QStringList, expected);
+    QCOMPARE(lookUpWithScript(hexScript(writes)), expected);
+}
 
-    const QString ip = QStringLiteral("127.0.0.2");
-    QVERIFY(m_dir->writeDevice(ip, { { QStringLiteral("mac"), QJsonValue() }, { QStringLiteral("arp"), hexScript(writes) } }));
+// What the tool printed after its last line feed is its last line, read when
+// the tool has ended by itself, whatever its exit code. A tool that was
+// killed or crashed may have been cut anywhere in that line.
+void TstArp::lastLine_data()
+{
+    QTest::addColumn<QList<QByteArray>>("writes");
+    // How the tool ends after its output: keys of the stand-in's script.
+    QTest::addColumn<QJsonObject>("ending");
+    QTest::addColumn<QStringList>("expected");
 
-    QCOMPARE(lookUp(ip), expected);
+    using L = QList<QByteArray>;
+    const QString g = QStringLiteral("gettingMac");
+    const QString nr = QStringLiteral("noResponse");
+    const QString f = QStringLiteral("finished");
+    const QJsonObject clean;
+    const QJsonObject failure { { "exit", 1 } };
+    const QJsonObject crash { { "crash", true } };
+
+    QTest::newRow("only line") << L { "a b c" } << clean << QStringList { g, "received:c", f };
+    QTest::newRow("MAC in pieces") << L { "Reply 1.2.3.4 ", "AA:BB:", "CC" } << clean << QStringList { g, "received:AA:BB:CC", f };
+    QTest::newRow("MAC, then a failure exit") << L { "Reply 1.2.3.4 AA:BB:CC" } << failure << QStringList { g, "received:AA:BB:CC", f };
+    QTest::newRow("no response after a MAC") << L { "a b c\n", "No response" } << clean << QStringList { g, "received:c\n", nr, f };
+    QTest::newRow("no response in pieces, failure exit") << L { "No resp", "onse from 1.2.3.4" } << failure << QStringList { g, nr, f };
+    QTest::newRow("second MAC is not read") << L { "a b c\n", "d e f" } << clean << QStringList { g, "received:c\n", f };
+    QTest::newRow("line feed last: nothing more") << L { "a b c\n" } << clean << QStringList { g, "received:c\n", f };
+    QTest::newRow("crash cuts the MAC") << L { "Reply 1.2.3.4 AA:BB" } << crash << QStringList { g, f };
+    QTest::newRow("crash after a line feed") << L { "No response\n", "a b c" } << crash << QStringList { g, nr, f };
+}
+
+void TstArp::lastLine()
+{
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(QJsonObject, ending);
+    QFETCH(QStringList, expected);
+
+    QJsonObject script = hexScript(writes);
+    for (auto it = ending.constBegin(); it != ending.constEnd(); ++it)
+        script.insert(it.key(), it.value());
+    QCOMPARE(lookUpWithScript(script), expected);
 }
 
 // The stand-in's own answers, shaped like those of the real tool.

@@ -159,6 +159,8 @@ private slots:
 
     void output_data();
     void output();
+    void lastLine_data();
+    void lastLine();
     void failedRuns_data();
     void failedRuns();
     void flashArguments();
@@ -231,8 +233,6 @@ void TstEFlash::output_data()
     QTest::newRow("non-ascii words") << L { "\xc3\x89"
                                             "criture Complete: 64%\n" }
                                      << QStringList { "progress:64", end };
-    QTest::newRow("unterminated progress") << L { "Complete: 10%\n", "Complete: 90%" } << QStringList { "progress:10", end };
-    QTest::newRow("unterminated error") << L { "ERROR" } << QStringList { end };
     QTest::newRow("split across writes") << L { "Compl", "ete: 3", "5%\r", "\n", "ERR", "OR\n" } << QStringList { "progress:35", e, end };
     QTest::newRow("several lines in one write")
         << L { "Complete: 1%\nComplete: 2%\nComplete: 3%\n" } << QStringList { "progress:1", "progress:2", "progress:3", end };
@@ -243,6 +243,47 @@ void TstEFlash::output()
     QFETCH(QList<QByteArray>, writes);
     QFETCH(QStringList, expected);
     QCOMPARE(runScript(hexScript(writes)), expected);
+}
+
+// What the program printed after its last line feed is its last line, read
+// when the program has ended by itself, whatever its exit code: a failure
+// printed there must reach the scene before the end does. A program that
+// crashed may have been cut anywhere in that line.
+void TstEFlash::lastLine_data()
+{
+    QTest::addColumn<QList<QByteArray>>("writes");
+    // How the program ends after its output: keys of the stand-in's script.
+    QTest::addColumn<QJsonObject>("ending");
+    QTest::addColumn<QStringList>("expected");
+
+    using L = QList<QByteArray>;
+    const QString e = QStringLiteral("error");
+    const QJsonObject clean;
+    const QJsonObject crash { { "crash", true } };
+
+    QTest::newRow("failure, clean exit") << L { "Complete: 100%\r\n", "ERROR: verify failed" } << clean
+                                         << QStringList { "progress:100", e, "finished:0" };
+    QTest::newRow("failure in pieces") << L { "Complete: 40%\n", "ERR", "OR: ver", "ify failed" } << clean
+                                       << QStringList { "progress:40", e, "finished:0" };
+    QTest::newRow("failure, failure exit") << L { "ERROR" } << QJsonObject { { "exit", 2 } } << QStringList { e, "finished:2" };
+    QTest::newRow("last progress") << L { "Complete: 10%\n", "Complete: 90%" } << clean
+                                   << QStringList { "progress:10", "progress:90", "finished:0" };
+    QTest::newRow("last progress in pieces") << L { "Writing flash: Complete: 5", "0%\r\n", "Writing flash: Compl", "ete: 10", "0%" }
+                                             << clean << QStringList { "progress:50", "progress:100", "finished:0" };
+    QTest::newRow("chatter") << L { "Complete: 100%\n", "done" } << clean << QStringList { "progress:100", "finished:0" };
+    QTest::newRow("crash cuts the failure") << L { "Complete: 30%\n", "ERROR: ver" } << crash << QStringList { "progress:30", "crashed" };
+}
+
+void TstEFlash::lastLine()
+{
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(QJsonObject, ending);
+    QFETCH(QStringList, expected);
+
+    QJsonObject script = hexScript(writes);
+    for (auto it = ending.constBegin(); it != ending.constEnd(); ++it)
+        script.insert(it.key(), it.value());
+    QCOMPARE(runScript(script), expected);
 }
 
 // Only an "ERROR" line raises error(); how the program ended reaches the

@@ -18,7 +18,7 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        Q_UNUSED(engine)
+        Startup::setUpEngine(*engine);
         static bool registered = false;
         if (registered)
             return;

@@ -162,6 +162,82 @@ Item {
             ticker.stop();
         }
 
+        // The probes carry the technician's credentials for the address he
+        // typed: a redirect is followed only on that address and port. Every
+        // page of the device redirects, each to the same page of a working
+        // device elsewhere, which must never be asked.
+        function test_redirect_data() {
+            var pages = ["/index.html", "/var/www/settings.html", "/var/www/version.html", "/var/www/mac.html", "/var/www/update.html"];
+            var rows = [];
+            [301, 302, 303, 307, 308].forEach(function(status, i) {
+                var ip = "127.0.44." + (3 * i + 1);
+                rows.push({
+                    "tag": status + " to another address",
+                    "status": status,
+                    "ip": ip,
+                    "pages": pages,
+                    "target": {"host": "127.0.45." + (i + 1), "port": 80, "prefix": "http://127.0.45." + (i + 1)}
+                });
+                ip = "127.0.44." + (3 * i + 2);
+                rows.push({
+                    "tag": status + " to another port",
+                    "status": status,
+                    "ip": ip,
+                    "pages": pages,
+                    "target": {"host": ip, "port": 8080, "prefix": "http://" + ip + ":8080"}
+                });
+                // The family is named only on the page the settings page
+                // moved to, which answers only with the credentials: the
+                // device is identified only if they followed the redirect.
+                ip = "127.0.44." + (3 * i + 3);
+                var prefixes = ["", "http://" + ip, "http://" + ip + ":80", "", "http://" + ip];
+                rows.push({
+                    "tag": status + " on the same address" + (prefixes[i] ? ", as " + prefixes[i] : ""),
+                    "status": status,
+                    "ip": ip,
+                    "pages": ["/var/www/settings.html"],
+                    "target": {"host": ip, "port": 80, "prefix": prefixes[i], "moved": "/var/www/moved.html"}
+                });
+            });
+            return rows;
+        }
+
+        function test_redirect(data) {
+            var faults = {};
+            data.pages.forEach(function(path) {
+                faults[path] = {
+                    "mode": "redirect",
+                    "status": data.status,
+                    "location": data.target.prefix + (data.target.moved || path)
+                };
+            });
+            var config = {
+                "family": "POE",
+                "revision": "A",
+                "faults": faults
+            };
+            var sameAddress = data.target.moved !== undefined;
+            if (sameAddress)
+                config.pages = {"/var/www/moved.html": {"body": "<p>Primary NTP Server</p>", "auth": true}};
+            else
+                verify(Fixture.startDevice(data.target.host, data.target.port, {"family": "POE", "revision": "A"}));
+            verify(Fixture.startDevice(data.ip, 80, config));
+
+            testAddress(data.ip);
+            verify(requestsTo(data.ip).length >= 6, "the device was asked");
+            if (sameAddress) {
+                compare(p.ipAddr.label, data.ip + " (POE Clock Type A)");
+                compare(String(p.ipAddr.frontColor), green);
+                compare(p.readyButton.ip, true);
+                verify(requestsTo(data.ip, "/var/www/moved.html").length >= 1, "the redirect was followed");
+            } else {
+                compare(Fixture.requests(data.target.host, data.target.port).length, 0, "requests reached the other address");
+                compare(p.ipAddr.label, "No response, IP may be incorrect.");
+                compare(String(p.ipAddr.frontColor), red);
+                compare(p.readyButton.ip, false);
+            }
+        }
+
         name: "HostileDevices"
     }
 }

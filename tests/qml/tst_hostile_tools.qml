@@ -85,7 +85,13 @@ Item {
                 ["10 MiB line without a line feed", {"long_line": tenMiB}, lost],
                 ["line split at every byte", bytewise(reply), {"label": defaultMac, "color": green, "mac": true}],
                 ["CR LF line end", {"lines": [reply]}, {"label": defaultMac, "color": green, "mac": true}],
-                ["answer, then a non-zero exit", {"lines": [reply], "exit": 3}, {"label": defaultMac, "color": green, "mac": true}]
+                ["answer, then a non-zero exit", {"lines": [reply], "exit": 3}, {"label": defaultMac, "color": green, "mac": true}],
+                // What follows the last line feed is the last line.
+                ["MAC without a line feed", {"lines": ["Reply 127.0.42.12 " + defaultMac]}, {"label": defaultMac, "color": green, "mac": true}],
+                // Slow enough to end after the device's reply, so that only
+                // the end of the lookup can check the MAC.
+                ["MAC without a line feed, in pieces, ending after the reply", {"chunks": ["Reply 127.0.42.13 ", "00:1A:2B:", "3C:4D:5E"], "delay_ms": 1800}, {"label": defaultMac, "color": green, "mac": true}],
+                ["garbage without a line feed", {"lines": ["Reply 127.0.42.14 zz:zz"], "exit": 1}, {"label": "Invalid MAC", "color": red, "mac": false}]
             ];
             return rows.map(function(row, i) {
                 return {
@@ -149,7 +155,13 @@ Item {
                 ["lines split at every byte", bytewise("Writing flash: Complete: 50%\r\nWriting flash: Complete: 100%\r\n"), "Complete", ["50%", "100%"]],
                 ["CR LF line ends", {"progress": [50, 100]}, "Complete", ["50%", "100%"]],
                 ["progress over 100 and negative", {"progress": [-5, 150, 100]}, "Complete", ["-5%", "150%", "100%"]],
-                ["progress over 100, then a crash", {"progress": [250], "crash": true}, failed, ["250%"]]
+                ["progress over 100, then a crash", {"progress": [250], "crash": true}, failed, ["250%"]],
+                // What follows the last line feed is the last line: read
+                // before the end is judged.
+                ["failure without a line feed, then a clean exit", {"lines": ["Writing flash: Complete: 50%\r\n", "ERROR: verify failed"]}, failed, ["50%"]],
+                ["failure without a line feed, in pieces", {"chunks": ["Writing flash: Complete: 100%\r\n", "ERR", "OR: verify", " failed"], "delay_ms": 100}, failed, ["100%"]],
+                ["last progress without a line feed", {"lines": ["Writing flash: Complete: 50%\r\n", "Writing flash: Complete: 100%"]}, "Complete", ["50%", "100%"]],
+                ["last progress without a line feed, in pieces", {"chunks": ["Writing flash: Complete: 50%\r\nWriting flash: Comp", "lete: 10", "0%"], "delay_ms": 100}, "Complete", ["50%", "100%"]]
             ];
             return rows.map(function(row, i) {
                 return {

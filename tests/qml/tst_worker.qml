@@ -472,4 +472,54 @@ TestCase {
         probeDevice(data.faulty, port, "quorvane", expected)
         probeDevice(data.healthy, port, "quorvane", healthy)
     }
+
+    // The probe carries the technician's credentials for the address typed:
+    // a redirect is followed only while it stays at that scheme, host and
+    // port. Away from it, every page but the update page redirects to the
+    // same page of a working device; the update page answers late, so that
+    // once its answer is reported the redirects, answered at once, have all
+    // been dealt with. On the same address the family is named only on the
+    // page the settings page moved to, and only for the credentials.
+    function test_redirect_data() {
+        var rows = withHosts("127.0.12.", [
+            { tag: "302 to another address", status: 302, away: true },
+            { tag: "307 to another port", status: 307, away: true, otherPort: true },
+            { tag: "301 on the same address, relative", status: 301, away: false, absolute: false },
+            { tag: "308 on the same address, absolute", status: 308, away: false, absolute: true }
+        ])
+        for (var i = 0; i < rows.length; i++)
+            rows[i].other = rows[i].otherPort ? { host: rows[i].host, port: 8093 } : { host: "127.0.13." + (i + 1), port: 8092 }
+        return rows
+    }
+
+    function test_redirect(data) {
+        var port = 8092
+        var origin = "http://" + data.host + ":" + port
+        var faults = {}
+        var config = { family: "POE", revision: "A", update: "U-12", faults: faults }
+        var expected
+        if (data.away) {
+            startDevice(data.other.host, data.other.port, { family: "WIFI", revision: "B", update: "ELSEWHERE" })
+            var to = "http://" + data.other.host + ":" + data.other.port;
+            ["/index.html", "/var/www/settings.html", "/var/www/version.html", "/var/www/mac.html"].forEach(function (path) {
+                faults[path] = { mode: "redirect", status: data.status, location: to + path }
+            })
+            faults["/var/www/update.html"] = { mode: "delay", seconds: 1 }
+            expected = expectation({ authorized: true, update: "U-12" })
+        } else {
+            faults["/var/www/settings.html"] = { mode: "redirect", status: data.status,
+                                                 location: (data.absolute ? origin : "") + "/var/www/moved.html" }
+            config.pages = { "/var/www/moved.html": { body: "Primary NTP Server", auth: true } }
+            expected = expectation({ authorized: true, initfail: false, type: "POE", version: "A", update: "U-12",
+                                     mac: "00:1A:2B:3C:4D:5E" })
+        }
+        startDevice(data.host, port, config)
+
+        probeDevice(data.host, port, "quorvane", expected)
+        if (data.away)
+            compare(Fixture.requests(data.other.host, data.other.port).length, 0, "requests reached the other address")
+        else
+            verify(Fixture.requests(data.host, port).some(function (r) { return r.path === "/var/www/moved.html" }),
+                   "the redirect was followed")
+    }
 }
