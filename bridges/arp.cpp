@@ -1,10 +1,12 @@
 #include "arp.h"
 
+#include "crashguard.h"
 #include "tooloutput.h"
 
 Arp::Arp(QObject *parent) : QProcess(parent)
 {
     setProgram(QStringLiteral("./arpping.exe"));
+    CrashGuard::guard(*this);
     connect(this, &QProcess::readyReadStandardOutput, this, &Arp::readOutput);
     // QProcess announces the end of the output just before finished(), after
     // the last read: the scene's handlers of finished() run before any C++
@@ -17,6 +19,7 @@ Arp::~Arp()
 {
     // QProcess's destructor ends a tool that still runs and reports that end;
     // by then this part of the object is gone, so its slots must not run.
+    CrashGuard::release(*this);
     disconnect(this, nullptr, this, nullptr);
 }
 
@@ -26,6 +29,7 @@ void Arp::getMac(const QString &ip)
     // reach the scene first, or it would clear the flag of the new lookup, and
     // a process that has not been reaped yet cannot be started again.
     if (state() != QProcess::NotRunning) {
+        CrashGuard::release(*this);
         kill();
         waitForFinished(3000);
     }

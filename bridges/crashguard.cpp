@@ -142,8 +142,7 @@ void guard(QProcess &process)
             args->flags |= CREATE_UNICODE_ENVIRONMENT;
         }
     });
-    QObject::connect(&process, &QProcess::started, &process,
-                     [&process] { DebugEventPump::instance().watch(DWORD(process.processId())); });
+    QObject::connect(&process, &QProcess::started, &process, [&process] { DebugEventPump::instance().watch(DWORD(process.processId())); });
 }
 
 void release(QProcess &process)
@@ -158,13 +157,9 @@ void release(QProcess &process)
 
 namespace CrashGuard {
 
-void guard(QProcess &)
-{
-}
+void guard(QProcess &) { }
 
-void release(QProcess &)
-{
-}
+void release(QProcess &) { }
 
 } // namespace CrashGuard
 

@@ -1,5 +1,6 @@
 #include "eflash.h"
 
+#include "crashguard.h"
 #include "firmware.h"
 #include "tooloutput.h"
 
@@ -13,6 +14,7 @@ constexpr qint64 CopyBlock = 1 << 20;
 eFlash::eFlash(QObject *parent) : QProcess(parent)
 {
     setProgram(QStringLiteral("./eflash.exe"));
+    CrashGuard::guard(*this);
     connect(this, &QProcess::readyReadStandardOutput, this, &eFlash::readOutput);
     // QProcess announces the end of the output just before finished(), after
     // the last read: the scene's handlers of finished() run before any C++
@@ -25,6 +27,7 @@ eFlash::~eFlash()
 {
     // QProcess's destructor ends a tool that still runs and reports that end;
     // by then this part of the object is gone, so its slots must not run.
+    CrashGuard::release(*this);
     disconnect(this, nullptr, this, nullptr);
 }
 
@@ -99,6 +102,7 @@ void eFlash::flash(const QString &ip, const QString &mac)
     // A process that has not been reaped yet cannot be started again, and
     // QProcess ignores new arguments while the earlier run is still going.
     if (state() != QProcess::NotRunning) {
+        CrashGuard::release(*this);
         kill();
         waitForFinished(3000);
     }

@@ -1,12 +1,11 @@
 #include "arp.h"
 #include "standins.h"
+#include "testplatform.h"
 
 #include <QJsonArray>
 #include <QtTest>
 
 #include <memory>
-
-#include <signal.h>
 
 namespace {
 
@@ -74,6 +73,7 @@ private:
 
 void TstArp::init()
 {
+    BURNLIGHT_SKIP_IF_EXCLUDED("arp");
     m_dir.reset();
     m_dir = std::make_unique<StandinDir>();
     QVERIFY(m_dir->isValid());
@@ -322,11 +322,11 @@ void TstArp::destroyingEndsTool()
     QTRY_VERIFY_WITH_TIMEOUT(m_dir->calls().size() == 1, Timeout);
     const qint64 pid = arp->processId();
     QVERIFY(pid > 0);
-    QCOMPARE(::kill(pid_t(pid), 0), 0);
+    QVERIFY(TestPlatform::processAlive(pid));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Destroyed while process")));
     arp.reset();
     // Ended and reaped: the id no longer names a process of ours.
-    QCOMPARE(::kill(pid_t(pid), 0), -1);
+    QVERIFY(!TestPlatform::processAlive(pid));
 }
 
 QTEST_GUILESS_MAIN(TstArp)

@@ -1,5 +1,6 @@
 #include "eflash.h"
 #include "standins.h"
+#include "testplatform.h"
 
 #include <QJsonArray>
 #include <QRandomGenerator>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <signal.h>
@@ -18,6 +20,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -66,6 +69,7 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+#ifdef Q_OS_UNIX
 // Makes a file immutable where the file system allows it, so that even root
 // cannot open it for writing; undone on destruction so that the temporary
 // directory can be removed.
@@ -145,6 +149,21 @@ private:
     std::atomic<bool> m_freed { false };
 };
 
+#else
+// On Windows the read-only attribute stops every writer already.
+class Immutable {
+public:
+    explicit Immutable(const QString &) { }
+};
+
+// No FIFOs there: the test that needs one is excluded.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(const QString &) { }
+    bool stop() { return false; }
+};
+#endif
+
 enum class ImageKind { Regular, ReadOnly, Missing, Directory, Fifo };
 
 } // namespace
@@ -184,6 +203,7 @@ private:
 
 void TstEFlash::init()
 {
+    BURNLIGHT_SKIP_IF_EXCLUDED("eflash");
     m_dir.reset();
     m_dir = std::make_unique<StandinDir>();
     QVERIFY(m_dir->isValid());
@@ -494,7 +514,7 @@ void TstEFlash::testFile()
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("x.bin")));
         break;
     case ImageKind::Fifo:
-        QCOMPARE(::mkfifo(QFile::encodeName(image).constData(), 0600), 0);
+        QVERIFY(TestPlatform::makeFifo(image));
         break;
     }
     // A payload of an earlier check, which no failed check may leave behind.
@@ -545,6 +565,7 @@ void TstEFlash::failedWriteLeavesNoTempFile()
     const QByteArray payload = randomBytes(3 * 1024 * 1024 + 17, 3);
     QVERIFY(m_dir->writeFile(QStringLiteral("big.bin"), payload + "QRVF"));
 
+#ifdef Q_OS_UNIX
     struct rlimit saved { };
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     struct sigaction ignore {
@@ -562,6 +583,12 @@ void TstEFlash::failedWriteLeavesNoTempFile()
 
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::sigaction(SIGXFSZ, &savedAction, nullptr);
+#else
+    QFAIL("needs a limit on the size of the files the process writes");
+    eFlash flash;
+    QSignalSpy invalid(&flash, &eFlash::fileInvalid);
+    const bool leftover = false;
+#endif
 
     QCOMPARE(invalid.count(), 1);
     QVERIFY(!leftover);

@@ -2,6 +2,7 @@
 // it does: the name it acts by, where its output goes, the script sources,
 // the payload copy, and noise that replays for the same seed.
 #include "standins.h"
+#include "testplatform.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -52,6 +53,7 @@ private:
 
 void TstStandin::init()
 {
+    BURNLIGHT_SKIP_IF_EXCLUDED("standin");
     m_dir = std::make_unique<StandinDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(m_dir->writeFile(QStringLiteral("payload.bin"), "abc"));

@@ -1,0 +1,33 @@
+#ifndef TESTPLATFORM_H
+#define TESTPLATFORM_H
+
+#include <QString>
+#include <QtGlobal>
+
+// What the native tests need of the operating system, for Linux and for
+// the Windows build that runs under Wine.
+namespace TestPlatform {
+
+// True while the process with this id has not ended.
+bool processAlive(qint64 pid);
+
+// Makes a FIFO at path; false where the system has none (Windows).
+bool makeFifo(const QString &path);
+
+// Why the running test function (and data row) cannot run on this system,
+// or an empty text. The reasons come from the environment variable
+// BURNLIGHT_EXCLUDED, which the build fills from one list per platform:
+// "test::function[:row] reason" entries separated by "|".
+QString exclusion(const char *test, const char *function, const char *row);
+
+} // namespace TestPlatform
+
+// In init(): skips a test function (or data row) excluded on this platform.
+#define BURNLIGHT_SKIP_IF_EXCLUDED(test)                                                                                                   \
+    do {                                                                                                                                   \
+        const QString why = TestPlatform::exclusion(test, QTest::currentTestFunction(), QTest::currentDataTag());                          \
+        if (!why.isEmpty())                                                                                                                \
+            QSKIP(qPrintable(why));                                                                                                        \
+    } while (false)
+
+#endif // TESTPLATFORM_H
