@@ -331,7 +331,7 @@ bool Fixture::grabItem(QObject *item, const QString &path) const
     const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
     const qreal ratio = window->effectiveDevicePixelRatio();
     const QRectF area = quickItem->mapRectToScene(QRectF(0, 0, quickItem->width(), quickItem->height()));
-    const QRect pixels(QPointF(area.topLeft() * ratio).toPoint(), QPointF(area.bottomRight() * ratio).toPoint() - QPoint(1, 1));
+    const QRect pixels(QPointF(area.topLeft() * ratio).toPoint(), QSizeF(area.size() * ratio).toSize());
     if (shot.isNull() || !shot.rect().contains(pixels))
         return false;
     return shot.copy(pixels).save(path);

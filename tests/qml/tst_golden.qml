@@ -74,9 +74,9 @@ Item {
             Fixture.setCursorFlashTime(0);
             // The references are drawn at one device pixel per pixel with the
             // system's default face, which fonts-dejavu-core provides.
-            compare(Screen.devicePixelRatio, 1);
+            compare(Screen.devicePixelRatio, 1, "device pixels per pixel (QT_SCALE_FACTOR and the like must not be set)");
             var text = createTemporaryQmlObject("import QtQuick 2.0; Text { font.pixelSize: 18; text: \"IP Address\" }", golden);
-            compare(text.fontInfo.family, "DejaVu Sans");
+            compare(text.fontInfo.family, "DejaVu Sans", "the default face (tools/setup.sh installs fonts-dejavu-core)");
             verify(updateDir !== "" || (referenceDir !== "" && outputDir !== ""), "BURNLIGHT_GOLDEN_DIR and BURNLIGHT_GOLDEN_OUT are not set");
             if (outputDir !== "")
                 verify(Fixture.makeDir(outputDir));
