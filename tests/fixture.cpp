@@ -5,12 +5,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHostAddress>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
 #include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QRandomGenerator>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStyleHints>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -308,4 +315,64 @@ QString Fixture::hmacMd5HexOfHexBytes(const QString &keyHex, const QString &data
 QString Fixture::base64OfHexBytes(const QString &hex) const
 {
     return QString::fromLatin1(QByteArray::fromHex(hex.toLatin1()).toBase64());
+}
+
+bool Fixture::grabItem(QObject *item, const QString &path) const
+{
+    const auto *quickItem = qobject_cast<QQuickItem *>(item);
+    QQuickWindow *window = quickItem ? quickItem->window() : nullptr;
+    if (!window)
+        return false;
+    // The offscreen platform's window grab gives nothing; its screen keeps
+    // what every window last handed over, which is what a user would see.
+    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+    window->update();
+    if (!swapped.wait(10000))
+        return false;
+    const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+    const qreal ratio = window->effectiveDevicePixelRatio();
+    const QRectF area = quickItem->mapRectToScene(QRectF(0, 0, quickItem->width(), quickItem->height()));
+    const QRect pixels(QPointF(area.topLeft() * ratio).toPoint(), QSizeF(area.size() * ratio).toSize());
+    if (shot.isNull() || !shot.rect().contains(pixels))
+        return false;
+    return shot.copy(pixels).save(path);
+}
+
+int Fixture::compareImages(const QString &actualPath, const QString &referencePath, const QString &diffPath) const
+{
+    const QImage actual = QImage(actualPath).convertToFormat(QImage::Format_ARGB32);
+    const QImage reference = QImage(referencePath).convertToFormat(QImage::Format_ARGB32);
+    const int width = qMax(actual.width(), reference.width());
+    const int height = qMax(actual.height(), reference.height());
+    if (width == 0 || height == 0)
+        return -1;
+
+    QImage diff(width, height, QImage::Format_ARGB32);
+    int differing = 0;
+    for (int y = 0; y < height; ++y) {
+        QRgb *out = reinterpret_cast<QRgb *>(diff.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const bool inActual = x < actual.width() && y < actual.height();
+            const bool inReference = x < reference.width() && y < reference.height();
+            const QRgb want = inReference ? reference.pixel(x, y) : qRgba(0, 0, 0, 0);
+            if (inActual && inReference && actual.pixel(x, y) == want) {
+                // Faded towards white, so that the differences stand out.
+                const int grey = 191 + qGray(want) / 4;
+                out[x] = qRgb(grey, grey, grey);
+            } else {
+                out[x] = qRgb(255, 0, 255);
+                ++differing;
+            }
+        }
+    }
+    if (differing > 0)
+        diff.save(diffPath);
+    else
+        QFile::remove(diffPath);
+    return differing;
+}
+
+void Fixture::setCursorFlashTime(int milliseconds)
+{
+    QGuiApplication::styleHints()->setCursorFlashTime(milliseconds);
 }

@@ -74,6 +74,20 @@ public:
     // Standard Base64 (with padding) of bytes given in hex.
     Q_INVOKABLE QString base64OfHexBytes(const QString &hex) const;
 
+    // Saves what the item's window shows, cut to the item, as a picture:
+    // the window is redrawn first and the picture is taken from what it
+    // handed to the screen. Returns false when nothing could be taken.
+    Q_INVOKABLE bool grabItem(QObject *item, const QString &path) const;
+    // Compares two pictures pixel for pixel (every channel, exactly) and
+    // returns how many pixels differ; a missing or unreadable picture counts
+    // as all of the other's pixels differing, and pictures of different
+    // sizes differ wherever either has a pixel the other lacks. When any
+    // pixel differs, writes a difference picture to diffPath: the reference
+    // faded, differing pixels in solid magenta.
+    Q_INVOKABLE int compareImages(const QString &actualPath, const QString &referencePath, const QString &diffPath) const;
+    // Sets how fast text carets blink; 0 keeps them steadily on.
+    Q_INVOKABLE void setCursorFlashTime(int milliseconds);
+
     static QString sourceDir();
 
 private:

@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
-# Takes the README's pictures from the real panel, in a virtual display.
+# Redraws the reference pictures of the panel (tests/golden/*.png) that the
+# test scene_golden compares every frame with, and copies four of them to the
+# README's pictures (docs/*.png). Run it on purpose, when the panel's look is
+# meant to change, and look at the pictures before committing them.
+# The frames come from the real panel against simulated devices on port 80
+# of 127.0.0.91-98 (run as root, preferably inside `unshare -n`), drawn by
+# the offscreen platform with the software renderer, as the test draws them.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BURNLIGHT_BUILD:-$root/build}"
 "$root/tools/setup.sh"
-if ! command -v xvfb-run >/dev/null; then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq xvfb xauth
-fi
 cmake -S "$root" -B "$build" >/dev/null
 cmake --build "$build" --target tst_scene -j"$(nproc)"
-export SCREENSHOT_DIR="$root/docs"
-mkdir -p "$SCREENSHOT_DIR"
-QT_QUICK_BACKEND=software xvfb-run -a -s "-screen 0 640x800x24" "$build/tests/tst_scene" -platform xcb -input "$root/tools/screenshots.qml"
+
+# Drawn apart first, so that a run that fails halfway changes nothing.
+frames="$(mktemp -d)"
+trap 'rm -rf "$frames"' EXIT
+echo "Drawing the panel's frames ..."
+QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software QML_DISABLE_DISK_CACHE=1 BURNLIGHT_GOLDEN_UPDATE="$frames" \
+    "$build/tests/tst_scene" -input "$root/tests/qml/tst_golden.qml"
+
+mkdir -p "$root/tests/golden" "$root/docs"
+cp "$frames"/*.png "$root/tests/golden/"
+for name in ready-to-flash flashing complete password-asked; do
+    cp "$frames/$name.png" "$root/docs/$name.png"
+done
+echo "Wrote $(ls "$frames" | wc -l) frames to tests/golden/ and the README's pictures to docs/."

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, testing and the demo need on Debian 12.
+# fonts-dejavu-core gives the panel the face its reference pictures
+# (tests/golden/) were drawn with; without it the captions would be drawn
+# with whatever face the machine has, and every frame would differ.
 set -euo pipefail
 
 packages=(
@@ -9,6 +12,7 @@ packages=(
     qml-module-qtquick-dialogs qml-module-qtquick-layouts qml-module-qtquick-privatewidgets
     qml-module-qt-labs-folderlistmodel qml-module-qt-labs-settings qml-module-qtqml-models2
     qml-module-qttest
+    fonts-dejavu-core
     clang-14 libclang-rt-14-dev
 )
 

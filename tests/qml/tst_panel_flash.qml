@@ -56,6 +56,17 @@ Item {
                 "letter": "A",
                 "file": "fw image%20 #1 \u00e9t\u00e9.bin"
             });
+            // A flash slow enough to be watched at every step: a second
+            // between the program's lines.
+            data.push({
+                "tag": "type F, watched while it runs",
+                "ip": "127.0.0.58",
+                "family": "KV2600",
+                "revision": "A",
+                "letter": "F",
+                "file": "clock-F.bin",
+                "delay_ms": 1000
+            });
             return data;
         }
 
@@ -65,7 +76,7 @@ Item {
                 "revision": data.revision,
                 "flash": {
                     "progress": [0, 25, 50, 75, 100],
-                    "delay_ms": 20
+                    "delay_ms": data.delay_ms || 20
                 }
             }, data.file, "QRV" + data.letter);
             compare(p.readyButton.file, Fixture.workDir() + "/" + data.file);
@@ -81,6 +92,19 @@ Item {
             };
             p.readyButton.labelFrontChanged.connect(record);
             clickButtonBack();
+            if (data.delay_ms) {
+                // While the program runs: the card on its front, the bar
+                // filled to the percentage the caption names, the device
+                // and its MAC still shown.
+                [0, 25, 50, 75].forEach(function(percent) {
+                    tryCompare(p.readyButton, "labelFront", percent + "%", 5000);
+                    tryCompare(p.readyButton.transform[0], "angle", 0, 2000);
+                    compare([p.readyButton.noProg, p.readyButton.opened, p.readyButton.complete], [true, false, false]);
+                    compare(p.readyButton.progress, percent / 100);
+                    compare(String(p.readyButton.frontColor), grey);
+                    compare([p.ipAddr.label, p.macAddr.label], [data.ip + " (KV2600 Type A)", defaultMac]);
+                });
+            }
             tryCompare(p.readyButton, "labelBack", "Complete", 15000);
             p.readyButton.labelFrontChanged.disconnect(record);
 

@@ -19,6 +19,25 @@ Item {
             });
         }
 
+        // Enters the address and checks what the panel shows while the device
+        // is being tested: the panel waits for the device's answers for 3 s,
+        // so the step is still running once the IP bar has turned back. A
+        // lookup that answers leaves the MAC bar's caption alone until then;
+        // one that fails does not (lookupFailed), so it is checked only when
+        // the lookup is known to answer.
+        function testAddressWatched(ip, lookupAnswers) {
+            var replies = makeSpy(p.jScript, "message");
+            enterIp(ip);
+            tryCompare(p.ipAddr.transform[0], "angle", 0, 2000);
+            compare(replies.count, 0, "the step ended before it could be seen");
+            compare([p.ipAddr.label, String(p.ipAddr.frontColor)], ["Testing IP Address", yellow]);
+            if (lookupAnswers)
+                compare([p.macAddr.label, String(p.macAddr.frontColor)], ["Retrieving MAC Address", yellow]);
+            compare([p.readyButton.labelFront, String(p.readyButton.frontColor), p.readyButton.opened], ["Insert valid IP", grey, false]);
+            replies.wait(15000);
+            return replies;
+        }
+
         function test_invalid_address_data() {
             return [{
                 "tag": "part over 255",
@@ -127,7 +146,7 @@ Item {
                 "family": data.family,
                 "revision": data.revision
             }));
-            testAddress(data.ip);
+            testAddressWatched(data.ip, true);
             compare(p.readyButton.type, data.letter);
             compare(p.readyButton.ip, true);
             compare(p.readyButton.ipAddr, data.ip);
@@ -192,7 +211,7 @@ Item {
             if (data.config)
                 verify(Fixture.startDevice(data.ip, 80, data.config));
 
-            testAddress(data.ip);
+            testAddressWatched(data.ip, data.config !== null);
             compare(p.ipAddr.label, "No response, IP may be incorrect.");
             compare(String(p.ipAddr.frontColor), red);
             compare(p.readyButton.ip, false);
@@ -223,7 +242,8 @@ Item {
             typeText("nope");
             keyClick(Qt.Key_Return);
             compare(p.password.label, "****");
-            compare(p.ipAddr.label, "Testing IP Address");
+            compare([p.ipAddr.label, String(p.ipAddr.frontColor)], ["Testing IP Address", yellow]);
+            compare(p.readyButton.labelFront, "Insert valid IP");
             replies.wait(15000);
             compare(p.ipAddr.label, "Incorrect Password");
             compare(String(p.ipAddr.frontColor), red);
@@ -313,7 +333,10 @@ Item {
                 }
             }));
             testAddress(ip);
-            compare(p.macAddr.label, "MAC Address");
+            // The device is identified while the lookup still runs.
+            compare(p.ipAddr.label, ip + " (POE Clock Type B)");
+            compare([p.macAddr.label, String(p.macAddr.frontColor)], ["MAC Address", grey]);
+            compare([p.readyButton.labelFront, String(p.readyButton.frontColor)], ["Insert valid MAC", grey]);
             compare(p.readyButton.mac, false);
             compare(p.arp.gettingMac, true);
             tryCompare(p.macAddr, "label", defaultMac, 15000);

@@ -146,8 +146,13 @@ TestCase {
     // The words searched for, in combinations a real page may hold. Settings
     // and version pages are given verbatim; "late" pages answer after the
     // others, and carry something the others lack so their handling shows.
+    // Every word is also found at the very start of a page and at its very
+    // end. The SSID rule for POE asks for a position of 0 or less, so SSID
+    // at position 0 counts as absent there (while the WIFI rule sees it):
+    // kept as it is, and held here.
     function test_identification_rules_data() {
         var tail = "<p>Build 12</p>"
+        var head = "<p>Build 12</p>"
         return withHosts("127.0.11.", [
             { tag: "NTP and SSID is WIFI", settings: page("S", "Primary NTP Server SSID"),
               version: page("V", "TIVA"), type: "WIFI", version_: "B" },
@@ -169,6 +174,22 @@ TestCase {
               version: "Firmware Version B 3" + tail, type: "KV2600", version_: "B" },
             { tag: "Firmware Version alone is A", settings: page("S", "SSID"),
               version: page("V", "Firmware Version 1.0"), type: "WIFI", version_: "A" },
+            { tag: "DuvOduzur and TIVA at the very start", settings: "DuvOduzur" + tail,
+              version: "TIVA" + tail, type: "DuvOduzur", version_: "B" },
+            { tag: "DuvOduzur and TIVA at the very end", settings: head + "DuvOduzur",
+              version: head + "TIVA", type: "DuvOduzur", version_: "B" },
+            { tag: "NTP and Firmware Version at the very start", settings: "Primary NTP Server" + tail,
+              version: "Firmware Version" + tail, type: "POE", version_: "A" },
+            { tag: "NTP and Firmware Version at the very end", settings: head + "Primary NTP Server",
+              version: head + "Firmware Version", type: "POE", version_: "A" },
+            { tag: "SSID at the very start without NTP is WIFI", settings: "SSID" + tail,
+              version: page("V", "TIVA"), type: "WIFI", version_: "B" },
+            { tag: "SSID and Firmware Version B at the very end", settings: head + "Primary NTP Server SSID",
+              version: head + "Firmware Version B", type: "WIFI", version_: "B" },
+            { tag: "Signal Strength at the very start", settings: "Signal Strength" + tail,
+              version: page("V", "TIVA"), type: "KV2600", version_: "B" },
+            { tag: "Signal Strength at the very end", settings: head + "Signal Strength",
+              version: page("V", "Firmware Version 2"), type: "KV2600", version_: "A" },
             { tag: "first family wins", settings: page("S", "Primary NTP Server"),
               version: page("V", "DuvOduzur SSID Firmware Version 2"), late: "/var/www/version.html",
               type: "POE", version_: "A" },
@@ -196,18 +217,26 @@ TestCase {
     // The other pages answer later so that the index has been handled by the
     // time their results show.
     function test_index_title_data() {
+        var signal = "<p>Signal Strength -60 dBm</p>"
         return withHosts("127.0.2.", [
             { tag: "Kairo Val Configuration", title: "Kairo Val Configuration", known: true },
             { tag: "Time Server Configuration", title: "Time Server Configuration", known: true },
             { tag: "Kairoval Configuration", title: "Kairoval Configuration", known: true },
             { tag: "no title", title: "Network Device", known: false },
             { tag: "title in other case", title: "kairo val configuration", known: false },
-            { tag: "empty page", title: "", known: false }
+            { tag: "empty page", title: "", known: false },
+            { tag: "Kairo Val Configuration at the very start", index: "Kairo Val Configuration" + signal, known: true },
+            { tag: "Kairo Val Configuration at the very end", index: signal + "Kairo Val Configuration", known: true },
+            { tag: "Time Server Configuration at the very start", index: "Time Server Configuration" + signal, known: true },
+            { tag: "Time Server Configuration at the very end", index: signal + "Time Server Configuration", known: true },
+            { tag: "Kairoval Configuration at the very start", index: "Kairoval Configuration" + signal, known: true },
+            { tag: "Kairoval Configuration at the very end", index: signal + "Kairoval Configuration", known: true }
         ])
     }
 
     function test_index_title(data) {
-        var index = data.title === "" ? "" : page(data.title, "<p>Signal Strength -60 dBm</p>")
+        var index = data.index !== undefined ? data.index
+                  : data.title === "" ? "" : page(data.title, "<p>Signal Strength -60 dBm</p>")
         startDevice(data.host, 8082, {
             family: "unknown", revision_text: "TIVA", mac: "02:00:00:02:00:01",
             pages: { "/index.html": { status: 200, body: index } },
