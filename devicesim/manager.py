@@ -2,14 +2,15 @@
 """Starts and stops simulated devices for test programs that cannot start a
 Linux process themselves: the Windows build of the test suite under Wine.
 
-    python3 devicesim/manager.py --listen 127.0.0.1:PORT
+    python3 devicesim/manager.py --listen 127.0.0.1:PORT [--wineprefix DIR]
 
 Listens on a loopback address only. Each request is one JSON line, answered
 by one line:
     {"start": {"host": H, "port": P, "config": PATH, "state_dir": DIR}}
         -> "READY H:P" once the device listens, or "FAILED <why>"
     {"stop": {"host": H, "port": P}}   -> "OK"
-Paths may be Windows paths on Wine's drive Z: ("Z:\\tmp\\x" is /tmp/x).
+Paths may be Windows paths: a drive letter is looked up among the drives of
+the Wine prefix ("Z:\\tmp\\x" is /tmp/x in a usual prefix).
 A device whose client connection closes is stopped with it, so a test that
 dies leaves no device behind. Prints "READY" once it listens.
 """
@@ -25,10 +26,15 @@ import sys
 DEVICE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "device.py")
 
 
+WINEPREFIX = None
+
+
 def unix_path(path):
-    if len(path) > 2 and path[1] == ":" and path[0] in "zZ":
-        path = path[2:]
-    return path.replace("\\", "/")
+    path = path.replace("\\", "/")
+    if len(path) > 2 and path[1] == ":" and path[0].isalpha() and WINEPREFIX:
+        drive = os.path.realpath(os.path.join(WINEPREFIX, "dosdevices", path[0].lower() + ":"))
+        path = drive + "/" + path[2:].lstrip("/")
+    return path
 
 
 class Handler(socketserver.StreamRequestHandler):
@@ -92,7 +98,10 @@ class Server(socketserver.ThreadingTCPServer):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--listen", required=True, help="127.x.y.z:port")
+    parser.add_argument("--wineprefix", help="the Wine prefix whose drives Windows paths name")
     args = parser.parse_args()
+    global WINEPREFIX
+    WINEPREFIX = args.wineprefix
     host, port = args.listen.rsplit(":", 1)
     if not ipaddress.IPv4Address(host).is_loopback:
         sys.exit("manager: listen on a loopback address only")

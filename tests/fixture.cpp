@@ -1,5 +1,8 @@
 #include "fixture.h"
 
+#include "devicemanagerclient.h"
+#include "testplatform.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,9 +22,6 @@
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QUrl>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -108,6 +108,15 @@ bool Fixture::startDevice(const QString &host, int port, const QVariantMap &conf
     configFile.write(QJsonDocument(QJsonObject::fromVariantMap(config)).toJson());
     configFile.close();
 
+    if (DeviceManagerClient::wanted()) {
+        if (!m_manager)
+            m_manager = std::make_unique<DeviceManagerClient>();
+        if (!m_manager->start(host, port, configPath, simDir()))
+            return false;
+        m_remoteDevices.insert(key(host, port));
+        return true;
+    }
+
     auto *device = new QProcess(this);
     device->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     device->start(QStringLiteral("python3"),
@@ -128,6 +137,10 @@ bool Fixture::startDevice(const QString &host, int port, const QVariantMap &conf
 
 void Fixture::stopDevice(const QString &host, int port)
 {
+    if (m_remoteDevices.remove(key(host, port))) {
+        m_manager->stop(host, port);
+        return;
+    }
     QProcess *device = m_devices.take(key(host, port));
     if (!device)
         return;
@@ -138,7 +151,7 @@ void Fixture::stopDevice(const QString &host, int port)
 
 void Fixture::stopDevices()
 {
-    const QStringList keys = m_devices.keys();
+    const QStringList keys = m_devices.keys() + m_remoteDevices.values();
     for (const QString &k : keys) {
         const int colon = k.lastIndexOf(QLatin1Char(':'));
         stopDevice(k.left(colon), k.mid(colon + 1).toInt());
@@ -242,7 +255,7 @@ bool Fixture::setExecutable(const QString &path, bool executable)
 
 bool Fixture::makeFifo(const QString &path)
 {
-    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    return TestPlatform::makeFifo(path);
 }
 
 bool Fixture::makeSparse(const QString &path, qint64 size, const QString &trailer)
@@ -281,23 +294,7 @@ QString Fixture::env(const QString &name) const
 
 int Fixture::childProcessCount(const QString &name) const
 {
-    int count = 0;
-    const QString self = QString::number(getpid());
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &pid : pids) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // Fields after the parenthesised command: state, then the parent's pid.
-        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (rest.size() < 2 || QString::fromLatin1(rest.at(1)) != self || rest.at(0) == "Z")
-            continue;
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly) && QString::fromUtf8(cmdline.readAll()).contains(name))
-            ++count;
-    }
-    return count;
+    return TestPlatform::childProcessCount(name);
 }
 
 QString Fixture::hmacMd5Hex(const QString &key, const QString &data) const

@@ -3,11 +3,13 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QVariant>
 
 #include <memory>
 
+class DeviceManagerClient;
 class QProcess;
 
 // Test support for scene tests: a temporary working directory holding the
@@ -96,6 +98,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QHash<QString, QProcess *> m_devices;
+    QSet<QString> m_remoteDevices;
+    std::unique_ptr<DeviceManagerClient> m_manager;
 };
 
 #endif // FIXTURE_H

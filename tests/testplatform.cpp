@@ -1,14 +1,18 @@
 #include "testplatform.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
+
+#include <tlhelp32.h>
 #else
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 #endif
 
 namespace TestPlatform {
@@ -26,6 +30,42 @@ bool processAlive(qint64 pid)
 #else
     return ::kill(pid_t(pid), 0) == 0;
 #endif
+}
+
+int childProcessCount(const QString &name)
+{
+    int count = 0;
+#ifdef Q_OS_WIN
+    const DWORD self = GetCurrentProcessId();
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return -1;
+    PROCESSENTRY32W entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ParentProcessID == self && processAlive(entry.th32ProcessID)
+            && QString::fromWCharArray(entry.szExeFile).contains(name))
+            ++count;
+    }
+    CloseHandle(snapshot);
+#else
+    const QString self = QString::number(getpid());
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // Fields after the parenthesised command: state, then the parent's pid.
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() < 2 || QString::fromLatin1(rest.at(1)) != self || rest.at(0) == "Z")
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly) && QString::fromUtf8(cmdline.readAll()).contains(name))
+            ++count;
+    }
+#endif
+    return count;
 }
 
 bool makeFifo(const QString &path)

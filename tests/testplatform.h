@@ -11,6 +11,10 @@ namespace TestPlatform {
 // True while the process with this id has not ended.
 bool processAlive(qint64 pid);
 
+// The running children of this process whose command line (on Windows: file
+// name) mentions name.
+int childProcessCount(const QString &name);
+
 // Makes a FIFO at path; false where the system has none (Windows).
 bool makeFifo(const QString &path);
 
