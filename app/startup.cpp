@@ -53,6 +53,9 @@ bool setUpView(QQuickView &view, const QUrl &root)
     view.setMaximumWidth(320);
     view.setMinimumHeight(550);
     view.setMinimumWidth(320);
+    // Without it Windows gives the window a sizing border and a maximise
+    // button that only bounce back to the fixed size.
+    view.setFlags(view.flags() | Qt::MSWindowsFixedSizeDialogHint);
 
     if (qgetenv("QT_QUICK_CORE_PROFILE").toInt(nullptr, 10) != 0) {
         QSurfaceFormat format = view.format();

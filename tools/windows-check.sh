@@ -35,17 +35,19 @@ python3 "$root/tools/windows-deps.py" check "$folder" || fail "a DLL is missing 
 
 say "2. resources"
 exe="$folder/burnlight.exe"
-x86_64-w64-mingw32-objdump -p "$exe" | grep -q 'Subsystem.*(Windows GUI)' || fail "burnlight.exe is not a Windows GUI executable"
-wrestool -l "$exe" | grep -q -- '--type=14 --name=IDI_ICON1' || fail "no icon group IDI_ICON1 in burnlight.exe"
-wrestool -l "$exe" | grep -q -- '--type=3 ' || fail "no icon images in burnlight.exe"
-version="$(wrestool -x --type=16 "$exe" | iconv -f UTF-16LE -t UTF-8 2>/dev/null | tr -c '[:print:]' '\n')"
+headers="$(x86_64-w64-mingw32-objdump -p "$exe")"
+grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || fail "burnlight.exe is not a Windows GUI executable"
+resources="$(wrestool -l "$exe")"
+grep -q -- "--type=14 --name='IDI_ICON1'" <<<"$resources" || fail "no icon group IDI_ICON1 in burnlight.exe"
+grep -q -- '--type=3 ' <<<"$resources" || fail "no icon images in burnlight.exe"
+version="$(wrestool -x --raw --type=16 "$exe" | iconv -f UTF-16LE -t UTF-8 2>/dev/null | tr -c '[:print:]' '\n')"
 for want in "FileVersion" "1.1.0.0" "ProductVersion" "ProductName" "Burnlight"; do
     grep -qx -- "$want" <<<"$version" || fail "version record lacks \"$want\""
 done
 # VS_FIXEDFILEINFO: file and product version 1.1.0.0 as two pairs of words.
 python3 - "$exe" <<'EOF' || fail "fixed version numbers are not 1.1.0.0"
 import struct, subprocess, sys
-data = subprocess.run(["wrestool", "-x", "--type=16", sys.argv[1]], check=True, capture_output=True).stdout
+data = subprocess.run(["wrestool", "-x", "--raw", "--type=16", sys.argv[1]], check=True, capture_output=True).stdout
 at = data.find(struct.pack("<I", 0xFEEF04BD))
 fms, fls, pms, pls = struct.unpack_from("<IIII", data, at + 8)
 want = (1 << 16 | 1, 0)
@@ -59,11 +61,14 @@ wine_lib_fresh_prefix "$tmp/prefix" "$tmp/drive"
 # Starts the program, checks its window at the given size, captures it.
 check_window() {
     local width="$1" height="$2" capture="$3" window size hints
-    (cd "$folder" && wine "D:\\$name\\burnlight.exe" >"$tmp/wine.log" 2>&1 &)
+    (cd "$folder" && exec wine "D:\\$name\\burnlight.exe" >"$tmp/wine.log" 2>&1) &
+    disown
     window="$(wine_lib_wait_window '^Burnlight v1\.1$' 120)" || { cat "$tmp/wine.log"; fail "no window titled \"Burnlight v1.1\""; }
     sleep 2
     size="$(xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')"
     [ "$size" = "${width}x${height}" ] || fail "window is $size, not ${width}x${height}"
+    # Wine tells the window manager so only for a window without a sizing
+    # border, which is what Windows shows the technician too.
     hints="$(xprop -id "$window" WM_NORMAL_HINTS)"
     grep -q "minimum size: $width by $height" <<<"$hints" && grep -q "maximum size: $width by $height" <<<"$hints" ||
         fail "the window can be resized: $hints"
