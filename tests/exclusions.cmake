@@ -6,7 +6,17 @@ set(BURNLIGHT_EXCLUDED_WINDOWS
     "eflash::failedWriteLeavesNoTempFile Windows has no limit on the size of the files a process may write, which is how the test makes the write fail"
 )
 
+# Whole scene test files that cannot run on Windows, with their reasons.
+set(BURNLIGHT_EXCLUDED_SCENE_TESTS_WINDOWS
+    # The references are drawn with the fonts and font rendering of Debian
+    # (DejaVu Sans through FreeType); Windows draws the same captions with its
+    # own fonts, so every frame would differ by design, not by fault.
+    golden
+)
+
 set(BURNLIGHT_EXCLUDED "")
+set(BURNLIGHT_EXCLUDED_SCENE_TESTS "")
 if(WIN32)
     list(JOIN BURNLIGHT_EXCLUDED_WINDOWS "|" BURNLIGHT_EXCLUDED)
+    set(BURNLIGHT_EXCLUDED_SCENE_TESTS ${BURNLIGHT_EXCLUDED_SCENE_TESTS_WINDOWS})
 endif()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Windows lane of tools/test.sh. With the Qt kit for Windows in its cache
 # folder: builds the package (tools/windows-package.sh) and checks it as a
-# Windows machine would (tools/windows-check.sh). Without the kit it prints
+# Windows machine would (tools/windows-check.sh), runs the cross-built suite
+# under Wine (tools/windows-tests.sh) and walks the whole workflow through
+# the real window (tools/windows-walk.py). Without the kit it prints
 # one line and succeeds: building the kit takes over half an hour, too long
 # for every run (tools/windows-kit.sh builds it).
 set -euo pipefail
@@ -20,4 +22,10 @@ echo "== Windows lane: package"
 BURNLIGHT_WINDOWS_BUILD="$build" "$root/tools/windows-package.sh"
 echo "== Windows lane: checks"
 "$root/tools/windows-check.sh" "$build/burnlight-1.1-windows-x64.zip"
+echo "== Windows lane: the suite under Wine"
+"$root/tools/windows-tests.sh"
+echo "== Windows lane: the walk"
+cmake --build "$build" --target standin -j"$(nproc)" >/dev/null
+python3 "$root/tools/windows-walk.py" "$build/burnlight-1.1-windows-x64.zip" "$build/devicesim/standin.exe" \
+    "$build/walk-screenshots"
 echo "== Windows lane passed in $(($(date +%s) - started)) s"

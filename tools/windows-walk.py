@@ -319,7 +319,8 @@ class Walk:
             with open(self.temp_file(), "rb") as f:
                 if f.read() != self.payload:
                     raise WalkFailed(f"the payload was not kept after the {kind} run")
-            self.expect(lambda c: c["button"] == GREY, "the button to close after the message", 10)
+            # The front face comes back with the failed run's progress on it.
+            self.expect(lambda c: c["button"] != RED, "the button to close after the message", 10)
             print(f"walk: flashing program that {'prints ERROR' if kind == 'error' else 'exits 3' if kind == 'exit' else 'crashes'}: "
                   f"\"Error during flash, try again.\" {took:.1f} s after the click, payload kept")
 

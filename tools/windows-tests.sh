@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Cross-builds the QtTest and Qt Quick Test suites with the Qt kit for
+# Windows and runs them through CTest under Wine (the toolchain file makes
+# tools/wine-run.sh CTest's emulator), in a fresh Wine prefix, talking to
+# simulated devices on loopback. The devices are Linux processes, which a
+# Windows program under Wine can neither start nor end, so the tests ask
+# devicesim/manager.py for them. Tests that cannot run on Windows are listed,
+# with their reasons, in tests/exclusions.cmake.
+# BURNLIGHT_WINDOWS_TESTS_BUILD overrides the build folder; extra arguments
+# go to ctest (e.g. -R arp).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=tools/windows-env.sh
+. "$root/tools/windows-env.sh"
+# shellcheck source=tools/wine-lib.sh
+. "$root/tools/wine-lib.sh"
+build="${BURNLIGHT_WINDOWS_TESTS_BUILD:-$root/build-windows-tests}"
+
+say() { printf '[windows-tests] %s\n' "$*"; }
+
+if ! kit_ready; then
+    say "no Qt kit for Windows in $kit (tools/windows-kit.sh builds it)"
+    exit 1
+fi
+wine_lib_install
+
+say "cross-building the test suite in $build"
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1 || { tail -30 "$build/build.log"; exit 1; }
+
+manager_pid=""
+cleanup() {
+    [ -n "$manager_pid" ] && kill "$manager_pid" 2>/dev/null || true
+    WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
+}
+trap cleanup EXIT
+
+say "making a fresh Wine prefix"
+rm -rf "$build/wineprefix"
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineboot -i >/dev/null 2>&1
+wineserver -w
+
+port=$((20000 + RANDOM % 20000))
+python3 "$root/devicesim/manager.py" --listen "127.0.0.1:$port" --wineprefix "$WINEPREFIX" >"$build/manager.log" 2>&1 &
+manager_pid=$!
+for _ in $(seq 100); do grep -q READY "$build/manager.log" 2>/dev/null && break; sleep 0.1; done
+grep -q READY "$build/manager.log" || { cat "$build/manager.log"; exit 1; }
+export BURNLIGHT_DEVICE_MANAGER="127.0.0.1:$port"
+
+say "running the suite under Wine"
+# Wine keeps one server per prefix; it starts with the first test.
+wineserver -p
+cd "$build"
+ctest --output-on-failure --timeout 900 -j"$(nproc)" "$@"
