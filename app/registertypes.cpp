@@ -2,6 +2,10 @@
 
 #include "arp.h"
 #include "eflash.h"
+#include "progressaccessible.h"
+#include "progressvalue.h"
+
+#include <QAccessible>
 
 #include <QtQml>
 
@@ -9,4 +13,6 @@ void registerTypes()
 {
     qmlRegisterType<eFlash>("Flash", 1, 0, "Flash");
     qmlRegisterType<Arp>("Arp", 1, 0, "Arp");
+    qmlRegisterType<ProgressValue>("Burnlight.Access", 1, 0, "ProgressValue");
+    QAccessible::installFactory(ProgressAccessible::create);
 }

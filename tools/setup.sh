@@ -10,6 +10,7 @@ packages=(
     qml-module-qt-labs-folderlistmodel qml-module-qt-labs-settings qml-module-qtqml-models2
     qml-module-qttest
     clang-14 libclang-rt-14-dev
+    xvfb xdotool dbus at-spi2-core python3-pyatspi
 )
 
 missing=()
