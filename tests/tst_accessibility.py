@@ -6,11 +6,12 @@ events, with no mouse at all.
 
 DEVICES_SCRIPT (devicesim/demo.py) is run as DEVICES_SCRIPT WORKDIR ARG...:
 it starts the demo's simulated devices, installs the stand-in tools and
-writes the firmware images in the working directory, and prints READY. The test starts its
-own virtual display (Xvfb picks a free number), the accessibility bus and
-registry, the devices (port 80 of 127.0.0.x, so it runs as root, best in a
-private network namespace) and the program in a temporary working directory.
-It prints the accessibility tree at each stage.
+writes the firmware images in the working directory, then prints READY.
+
+The test starts its own virtual display (Xvfb picks a free number), the
+accessibility bus and registry, the devices (port 80 of 127.0.0.x, so it
+runs as root, best in a private network namespace) and the program in a
+temporary working directory. It prints the accessibility tree at each stage.
 """
 
 import os
@@ -441,9 +442,9 @@ class Accessibility(unittest.TestCase):
             node = s.part("progress bar", "Flashing firmware")
             if node is None:
                 break
-            seen.add(node.value)
-            if len(seen) == 3:
+            if node.value not in seen and len(seen) == 2:
                 s.dump("during the flash")
+            seen.add(node.value)
             pump(0.05)
         self.assertGreaterEqual(len(seen), 3, "the value climbs: %s" % sorted(seen))
         self.assertTrue(all(0 <= v <= 100 for v in seen), seen)
@@ -457,8 +458,15 @@ class Accessibility(unittest.TestCase):
                          "Click here or drag and drop a file to flash.")
         self.wait_part("push button", "Insert valid IP")
 
-        values = [e[3] for e in s.events if e[0] == "object:property-change:accessible-value"]
-        self.assertTrue(values, "value changes were announced")
+        values = [e[3] for e in s.events
+                  if e[0] == "object:property-change:accessible-value" and e[1] == "progress bar"]
+        print("--- progress values read: %s" % sorted(seen))
+        print("--- progress value changes heard: %s" % values)
+        # Read when the change arrives: the last steps may already be past,
+        # and the reading goes back to 0 for the next flash.
+        self.assertGreaterEqual(len(set(values)), 3, "value changes were announced")
+        climb = values[:values.index(max(values)) + 1]
+        self.assertEqual(climb, sorted(climb), "the announced value only climbs")
         print("--- name changes heard:")
         for event in s.events:
             if event[0] == "object:property-change:accessible-name":

@@ -152,8 +152,10 @@ Flipable {
             anchors.fill: parent
             visible: false
 
-            // Its own reading is a fraction, and stays in the tree while
-            // hidden; ProgressValue below speaks for it.
+            // Its own reading is a fraction, announced as its name, and
+            // stays in the tree while hidden; ProgressValue below speaks
+            // for it.
+            Accessible.name: ""
             Accessible.ignored: true
 
             style: ProgressBarStyle {
