@@ -2,9 +2,9 @@
 #define REGISTERTYPES_H
 
 // Registers the native scene types "Flash" 1.0, "Arp" 1.0 and
-// "Burnlight.Access" 1.0 with the accessibility interface of the latter.
-// Called by the program and by the scene test runner, so that tests load the
-// real types.
+// "Burnlight.Access" 1.0, and the accessibility interface of its
+// ProgressValue. Called by the program and by the scene test runner, so that
+// tests load the real types.
 void registerTypes();
 
 #endif // REGISTERTYPES_H

@@ -471,6 +471,13 @@ class Accessibility(unittest.TestCase):
         for event in s.events:
             if event[0] == "object:property-change:accessible-name":
                 print("  [%s] %r" % (event[1], event[3]))
+        focused = [(e[1], e[2]) for e in s.events if e[0] == "object:state-changed:focused" and e[3]]
+        print("--- focus moves heard: %s" % focused)
+        # A screen reader follows the keyboard by these.
+        for part in (("text", "IP Address"), ("push button", mac), ("push button", "Choose firmware file"),
+                     ("push button", "Click here to flash file"), ("progress bar", "Flashing firmware"),
+                     ("push button", "Complete")):
+            self.assertIn(part, focused)
         heard = self.names_heard("push button")
         for name in (identified, mac, "Drag and drop valid file", "Complete", "Insert valid IP"):
             self.assertIn(name, heard)

@@ -99,6 +99,20 @@ Flipable {
             pressFront();
     }
 
+    // The face that shows now, or the progress reading during a flash,
+    // speaks for the card that holds the keyboard.
+    function announceFocus() {
+        if (!buttonBar.activeFocus)
+            return;
+        if (prog.visible)
+            AccessibleFocus.announce(progressReading);
+        else
+            AccessibleFocus.announce(buttonBar.side === Flipable.Back ? buttonBar.back : buttonBar.front);
+    }
+
+    onActiveFocusChanged: announceFocus()
+    onSideChanged: announceFocus()
+    onNoProgChanged: announceFocus()
     Keys.onPressed: {
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
             buttonBar.keyboardUsed();
@@ -184,6 +198,8 @@ Flipable {
 
         // Shown to assistive technology as a progress bar from 0 to 100.
         ProgressValue {
+            id: progressReading
+
             anchors.fill: parent
             visible: prog.visible
             name: "Flashing firmware"
