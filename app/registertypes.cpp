@@ -1,7 +1,12 @@
 #include "registertypes.h"
 
+#include "accessiblefocus.h"
 #include "arp.h"
 #include "eflash.h"
+#include "progressaccessible.h"
+#include "progressvalue.h"
+
+#include <QAccessible>
 
 #include <QtQml>
 
@@ -9,4 +14,8 @@ void registerTypes()
 {
     qmlRegisterType<eFlash>("Flash", 1, 0, "Flash");
     qmlRegisterType<Arp>("Arp", 1, 0, "Arp");
+    qmlRegisterType<ProgressValue>("Burnlight.Access", 1, 0, "ProgressValue");
+    qmlRegisterSingletonType<AccessibleFocus>(
+        "Burnlight.Access", 1, 0, "AccessibleFocus", [](QQmlEngine *, QJSEngine *) -> QObject * { return new AccessibleFocus; });
+    QAccessible::installFactory(ProgressAccessible::create);
 }

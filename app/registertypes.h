@@ -1,8 +1,10 @@
 #ifndef REGISTERTYPES_H
 #define REGISTERTYPES_H
 
-// Registers the native scene types "Flash" 1.0 and "Arp" 1.0. Called by the
-// program and by the scene test runner, so that tests load the real types.
+// Registers the native scene types "Flash" 1.0, "Arp" 1.0 and
+// "Burnlight.Access" 1.0, and the accessibility interface of its
+// ProgressValue. Called by the program and by the scene test runner, so that
+// tests load the real types.
 void registerTypes();
 
 #endif // REGISTERTYPES_H

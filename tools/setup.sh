@@ -14,6 +14,7 @@ packages=(
     qml-module-qttest
     fonts-dejavu-core
     clang-14 libclang-rt-14-dev
+    xvfb xdotool dbus at-spi2-core python3-pyatspi
 )
 
 missing=()

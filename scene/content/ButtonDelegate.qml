@@ -1,6 +1,7 @@
-import QtQuick 2.0
+import QtQuick 2.1
 import QtQuick.Controls 1.4
 import QtQuick.Controls.Styles 1.4
+import Burnlight.Access 1.0
 
 Flipable {
     id: buttonBar
@@ -23,12 +24,22 @@ Flipable {
     property alias noProg: prog.visible
     property alias progress: prog.value
     property bool flipped: false
+    // Marks the button while it holds the keyboard; the holder turns it on
+    // once the keyboard is in use, so that a mouse user sees the plain bar.
+    property bool showFocus: false
 
     height: 60
     width: parent.width
+    // The card holds the keyboard whichever face shows; each face speaks
+    // for it to assistive technology, as only the face that shows has the
+    // card's place on the screen (the turned card's own rectangle is
+    // mirrored below it).
+    activeFocusOnTab: true
 
     signal hasOpened()
     signal buttonClicked()
+    // Tab, Shift+Tab, Space, Return or Enter moved or acted on the button.
+    signal keyboardUsed()
 
     // Guarded, unlike the input bars: error() calls it on a card that may
     // already be open, and toggling would turn that card away.
@@ -57,6 +68,61 @@ Flipable {
         errorTimer.start();
     }
 
+    // Names only the first missing step, in the order the technician works
+    // through them.
+    function pressFront() {
+        if (!buttonBar.ip)
+            buttonBar.labelFront = "Insert valid IP";
+        else if (!buttonBar.mac)
+            buttonBar.labelFront = "Insert valid MAC";
+        else if (!buttonBar.bin)
+            buttonBar.labelFront = "Drag and drop valid file";
+    }
+
+    function pressBack() {
+        // First, while the card is still open: the holder starts the flash
+        // from this signal.
+        buttonBar.buttonClicked();
+        if (!buttonBar.complete && buttonBar.ip && buttonBar.mac && buttonBar.bin) {
+            buttonBar.labelFront = "0%";
+            prog.visible = true;
+            buttonBar.close();
+        }
+    }
+
+    // A click lands on the face that shows (the other one is disabled), so
+    // the keyboard and assistive technology press that face too.
+    function press() {
+        if (buttonBar.side === Flipable.Back)
+            pressBack();
+        else
+            pressFront();
+    }
+
+    // The face that shows now, or the progress reading during a flash,
+    // speaks for the card that holds the keyboard.
+    function announceFocus() {
+        if (!buttonBar.activeFocus)
+            return;
+        if (prog.visible)
+            AccessibleFocus.announce(progressReading);
+        else
+            AccessibleFocus.announce(buttonBar.side === Flipable.Back ? buttonBar.back : buttonBar.front);
+    }
+
+    onActiveFocusChanged: announceFocus()
+    onSideChanged: announceFocus()
+    onNoProgChanged: announceFocus()
+    Keys.onPressed: {
+        if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+            buttonBar.keyboardUsed();
+        } else if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            buttonBar.keyboardUsed();
+            buttonBar.press();
+            event.accepted = true;
+        }
+    }
+
     Timer {
         id: errorTimer
         interval: 2000
@@ -71,6 +137,15 @@ Flipable {
         width: buttonBar.width
         height: buttonBar.height
         color: "#999999"
+
+        // While the flash runs, the progress reading below stands in for
+        // the button.
+        Accessible.role: Accessible.Button
+        Accessible.name: buttonBar.labelFront
+        Accessible.focusable: true
+        Accessible.focused: buttonBar.activeFocus
+        Accessible.ignored: buttonBar.side === Flipable.Back || prog.visible
+        Accessible.onPressAction: buttonBar.press()
 
         Rectangle {
             width: parent.width
@@ -90,6 +165,12 @@ Flipable {
             objectName: "progressbar"
             anchors.fill: parent
             visible: false
+
+            // Its own reading is a fraction, announced as its name, and
+            // stays in the tree while hidden; ProgressValue below speaks
+            // for it.
+            Accessible.name: ""
+            Accessible.ignored: true
 
             style: ProgressBarStyle {
                 background: Rectangle {
@@ -112,22 +193,36 @@ Flipable {
             id: mouseAreaFront
             anchors.fill: parent
 
-            // Names only the first missing step, in the order the
-            // technician works through them.
-            onClicked: {
-                if (!buttonBar.ip)
-                    buttonBar.labelFront = "Insert valid IP";
-                else if (!buttonBar.mac)
-                    buttonBar.labelFront = "Insert valid MAC";
-                else if (!buttonBar.bin)
-                    buttonBar.labelFront = "Drag and drop valid file";
-            }
+            onClicked: buttonBar.pressFront()
+        }
+
+        // Shown to assistive technology as a progress bar from 0 to 100.
+        ProgressValue {
+            id: progressReading
+
+            anchors.fill: parent
+            visible: prog.visible
+            name: "Flashing firmware"
+            value: Math.round(prog.value * 100)
+
+            Accessible.ignored: !prog.visible
+        }
+
+        FocusMark {
+            visible: buttonBar.showFocus && buttonBar.activeFocus
         }
     }
 
     back: FocusScope {
         width: buttonBar.width
         height: buttonBar.height
+
+        Accessible.role: Accessible.Button
+        Accessible.name: buttonBar.labelBack
+        Accessible.focusable: true
+        Accessible.focused: buttonBar.activeFocus
+        Accessible.ignored: buttonBar.side === Flipable.Front
+        Accessible.onPressAction: buttonBar.press()
 
         Rectangle {
             id: back
@@ -158,17 +253,12 @@ Flipable {
                 id: mouseAreaBack
                 anchors.fill: parent
 
-                onClicked: {
-                    // First, while the card is still open: the holder starts
-                    // the flash from this signal.
-                    buttonBar.buttonClicked();
-                    if (!buttonBar.complete && buttonBar.ip && buttonBar.mac && buttonBar.bin) {
-                        buttonBar.labelFront = "0%";
-                        prog.visible = true;
-                        buttonBar.close();
-                    }
-                }
+                onClicked: buttonBar.pressBack()
             }
+        }
+
+        FocusMark {
+            visible: buttonBar.showFocus && buttonBar.activeFocus
         }
     }
 

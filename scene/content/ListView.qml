@@ -1,4 +1,4 @@
-import QtQuick 2.0
+import QtQuick 2.1
 import QtQuick.Dialogs 1.2
 import Arp 1.0
 import Flash 1.0
@@ -12,6 +12,9 @@ Rectangle {
     readonly property string dropPicture: "resources/upload-dropfile.gif"
     readonly property string dropEnteredPicture: "resources/upload-dropfile-entered.gif"
     readonly property string checkPicture: "resources/upload-checkmark.png"
+    // Set by the first Tab, Shift+Tab, Space or Return on a part: from then
+    // on the part holding the keyboard is marked. A mouse user never sees it.
+    property bool keyboardInUse: false
 
     // The caption that names the first step still missing, in the order the
     // technician works through them.
@@ -128,6 +131,16 @@ Rectangle {
         checkFile();
     }
 
+    function chooseFile() {
+        ipAddr.close();
+        macAddr.close();
+        fileDialog.visible = true;
+    }
+
+    function fileName(path) {
+        return path.split(/[\/\\]/).pop();
+    }
+
     function flashEnded() {
         if (f.waserror) {
             readyButton.close();
@@ -174,6 +187,8 @@ Rectangle {
     width: parent.width
     height: childrenRect.height
     z: 2
+    // The keyboard starts on the first step.
+    Component.onCompleted: ipAddr.front.forceActiveFocus()
 
     Column {
         width: parent.width
@@ -188,6 +203,8 @@ Rectangle {
 
                 source: "resources/kvlogo.png"
                 width: 290
+                Accessible.role: Accessible.Graphic
+                Accessible.name: "Burnlight"
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.verticalCenter: parent.verticalCenter
             }
@@ -312,6 +329,8 @@ Rectangle {
 
             label: "IP Address"
             placeHolder: "Enter IP Address"
+            showFocus: keyboardInUse
+            onKeyboardUsed: keyboardInUse = true
             onHasOpened: {
                 if (password.usepwd) {
                     password.usepwd = false;
@@ -439,6 +458,8 @@ Rectangle {
 
             label: "Password"
             placeHolder: "Enter Password"
+            showFocus: keyboardInUse
+            onKeyboardUsed: keyboardInUse = true
             onHasOpened: {
                 ipAddr.close();
                 macAddr.close();
@@ -485,6 +506,8 @@ Rectangle {
             objectName: "macAddr"
             label: "MAC Address"
             placeHolder: "Enter MAC Address"
+            showFocus: keyboardInUse
+            onKeyboardUsed: keyboardInUse = true
             onHasOpened: {
                 ipAddr.close();
                 password.close();
@@ -504,16 +527,27 @@ Rectangle {
             height: 300
             scale: 1
             anchors.horizontalCenter: parent.horizontalCenter
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: "Choose firmware file"
+            Accessible.description: readyButton.bin ? fileName(readyButton.file) : centertext.text.replace("\n", " ")
+            Accessible.focusable: true
+            Accessible.onPressAction: chooseFile()
+            Keys.onPressed: {
+                if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                    keyboardInUse = true;
+                } else if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                    keyboardInUse = true;
+                    chooseFile();
+                    event.accepted = true;
+                }
+            }
 
             MouseArea {
                 id: mouseArea
 
                 anchors.fill: parent
-                onClicked: {
-                    ipAddr.close();
-                    macAddr.close();
-                    fileDialog.visible = true;
-                }
+                onClicked: chooseFile()
             }
 
             DropArea {
@@ -536,6 +570,10 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 anchors.bottom: parent.bottom
                 anchors.horizontalCenter: parent.horizontalCenter
+            }
+
+            FocusMark {
+                visible: keyboardInUse && fileImage.activeFocus
             }
         }
 
@@ -578,6 +616,8 @@ Rectangle {
 
             labelBack: "Click here to flash file"
             labelFront: "Insert valid IP"
+            showFocus: keyboardInUse
+            onKeyboardUsed: keyboardInUse = true
             onHasOpened: {
                 macAddr.close();
                 ipAddr.close();
