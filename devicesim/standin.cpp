@@ -394,7 +394,8 @@ private:
 #ifdef Q_OS_WIN
     // A real access violation, with whatever the system does about it: a
     // real tool that crashes does not keep the crash dialog away itself.
-    int *volatile nowhere = nullptr;
+    // Both volatile: the store must happen, and it must not be known to hit 0.
+    volatile int *volatile nowhere = nullptr;
     *nowhere = 0;
 #else
     // A real crash, not an exit code, and no core file left behind.

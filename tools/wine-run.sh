@@ -20,4 +20,15 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEPATH="$(windows_path "$kit/bin");$(windows_path "$mingw_runtime");$(windows_path "$pthread_runtime")"
 export QT_PLUGIN_PATH="$(windows_path "$kit/plugins")"
 export QML2_IMPORT_PATH="$(windows_path "$kit/qml")"
+# Under Wine a QtTest program's own log does not reach a pipe, so CTest
+# would see nothing of a failure: have it written to a file and pass it on.
+program="$(basename "$1")"
+if [[ "$program" == tst_*.exe ]] && [[ " $* " != *" -o "* ]]; then
+    log="$(mktemp /tmp/burnlight-wine-log.XXXXXX)"
+    trap 'rm -f "$log"' EXIT
+    status=0
+    wine "$@" -o "$(windows_path "$log"),txt" || status=$?
+    cat "$log"
+    exit "$status"
+fi
 exec wine "$@"
