@@ -18,8 +18,13 @@ export WINEPREFIX="${WINEPREFIX:-$kit.wine}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEPATH="$(windows_path "$kit/bin");$(windows_path "$mingw_runtime");$(windows_path "$pthread_runtime")"
-export QT_PLUGIN_PATH="$(windows_path "$kit/plugins")"
 export QML2_IMPORT_PATH="$(windows_path "$kit/qml")"
+# Wine keeps the Unix QT_* settings from Windows programs (they would be the
+# Linux Qt's) and hands WINEQT_* on as QT_* instead.
+export QT_PLUGIN_PATH="$(windows_path "$kit/plugins")"
+while IFS='=' read -r name _; do
+    [[ "$name" == QT_* ]] && export "WINE$name=${!name}"
+done < <(env)
 # Under Wine a QtTest program's own log does not reach a pipe, so CTest
 # would see nothing of a failure: have it written to a file and pass it on.
 program="$(basename "$1")"
