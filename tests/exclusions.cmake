@@ -1,9 +1,12 @@
 # Tests that cannot run on a platform, each with its reason, all in this one
 # place. The tests read the list from BURNLIGHT_EXCLUDED and skip exactly
 # these functions (or data rows), printing the reason.
+# Entries are "test::function[:data row]=reason"; a QtTest program's test is
+# its CTest name, a scene test's is its TestCase name.
 set(BURNLIGHT_EXCLUDED_WINDOWS
-    "eflash::testFile:fifo Windows has no FIFOs: a named pipe cannot be made to look like a firmware file"
-    "eflash::failedWriteLeavesNoTempFile Windows has no limit on the size of the files a process may write, which is how the test makes the write fail"
+    "eflash::testFile:fifo=Windows has no FIFOs: no named pipe can stand where a firmware file is expected"
+    "eflash::failedWriteLeavesNoTempFile=Windows has no limit on the size of the files a process may write, which is how the test makes the write fail"
+    "HostileFiles::test_not_a_regular_file:FIFO named x.bin=Windows has no FIFOs: no named pipe can stand where a firmware file is expected"
 )
 
 # Whole scene test files that cannot run on Windows, with their reasons.

@@ -292,6 +292,12 @@ QString Fixture::env(const QString &name) const
     return qEnvironmentVariable(name.toLocal8Bit().constData());
 }
 
+QString Fixture::exclusion(const QString &test, const QString &function, const QString &row) const
+{
+    return TestPlatform::exclusion(
+        test.toUtf8().constData(), function.toUtf8().constData(), row.isEmpty() ? nullptr : row.toUtf8().constData());
+}
+
 int Fixture::childProcessCount(const QString &name) const
 {
     return TestPlatform::childProcessCount(name);

@@ -62,6 +62,10 @@ public:
     Q_INVOKABLE QString md5Hex(const QString &text) const;
     Q_INVOKABLE QString md5HexOfHexBytes(const QString &hex) const;
 
+    // Why this test function (and data row) cannot run on this system, or an
+    // empty text: the build's one list of exclusions.
+    Q_INVOKABLE QString exclusion(const QString &test, const QString &function, const QString &row) const;
+
     Q_INVOKABLE void setEnv(const QString &name, const QString &value);
     Q_INVOKABLE void unsetEnv(const QString &name);
     Q_INVOKABLE QString env(const QString &name) const;

@@ -84,10 +84,10 @@ QString exclusion(const char *test, const char *function, const char *row)
     const QString withRow = row ? name + QLatin1Char(':') + QString::fromUtf8(row) : name;
     const QStringList entries = qEnvironmentVariable("BURNLIGHT_EXCLUDED").split(QLatin1Char('|'), Qt::SkipEmptyParts);
     for (const QString &entry : entries) {
-        const int space = entry.indexOf(QLatin1Char(' '));
-        const QString key = entry.left(space);
-        if (key == name || key == withRow)
-            return entry.mid(space + 1).trimmed();
+        const int equals = entry.indexOf(QLatin1Char('='));
+        const QString key = entry.left(equals).trimmed();
+        if (equals > 0 && (key == name || key == withRow))
+            return entry.mid(equals + 1).trimmed();
     }
     return QString();
 }

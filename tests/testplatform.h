@@ -21,7 +21,7 @@ bool makeFifo(const QString &path);
 // Why the running test function (and data row) cannot run on this system,
 // or an empty text. The reasons come from the environment variable
 // BURNLIGHT_EXCLUDED, which the build fills from one list per platform:
-// "test::function[:row] reason" entries separated by "|".
+// "test::function[:row]=reason" entries separated by "|".
 QString exclusion(const char *test, const char *function, const char *row);
 
 } // namespace TestPlatform

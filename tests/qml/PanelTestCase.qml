@@ -124,6 +124,14 @@ TestCase {
         });
     }
 
+    // Skips the running function (or data row) where the build lists it as
+    // impossible on this system, saying why.
+    function skipIfExcluded() {
+        var why = Fixture.exclusion(name, qtest_results.functionName, qtest_results.dataTag);
+        if (why !== "")
+            skip(why);
+    }
+
     function cleanup() {
         Fixture.stopDevices();
         Fixture.clearStandinCalls();

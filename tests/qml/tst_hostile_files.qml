@@ -16,6 +16,7 @@ Item {
         readonly property string dir: Fixture.workDir() + "/hostile-files"
 
         function init() {
+            skipIfExcluded();
             loadPanel();
             Fixture.makeDir(dir);
         }
