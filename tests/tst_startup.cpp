@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -57,6 +58,8 @@ private slots:
     void applicationName_data();
     void applicationName();
     void applicationIdentity();
+    void renamedCopyNamesItself_data();
+    void renamedCopyNamesItself();
     void windowIconDrawsLikeThePlainIcon();
     void nativeTypes_data();
     void nativeTypes();
@@ -107,6 +110,39 @@ void TstStartup::applicationName()
     QFETCH(QString, path);
     QFETCH(QString, name);
     QCOMPARE(Startup::applicationNameFor(path), name);
+}
+
+// The name a real executable gets on this system, copied under another file
+// name: on Windows an ".exe" name with dots in it.
+void TstStartup::renamedCopyNamesItself_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("dots in the file name") << "tool.v2"
+                                           << "tool";
+    QTest::newRow("plain name") << "burnlight"
+                                << "burnlight";
+    QTest::newRow("space and letters beyond ASCII") << "Brûleur 2.beta"
+                                                    << "Brûleur 2";
+}
+
+void TstStartup::renamedCopyNamesItself()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, name);
+
+#ifdef Q_OS_WIN
+    file += QStringLiteral(".exe");
+#endif
+    const QString copy = m_scenes.filePath(file);
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(QStringLiteral(BURNLIGHT_APPNAME_CHILD), copy));
+    QProcess child;
+    child.start(copy, QStringList());
+    QVERIFY2(child.waitForFinished(60000), qPrintable(child.errorString()));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), name);
 }
 
 void TstStartup::applicationIdentity()
