@@ -173,6 +173,10 @@ Item {
                 "name": "f\u00fcr #2 %20 \u043f\u0440\u043e\u0448\u0438\u0432\u043a\u0430 \u65e5\u672c.bin",
                 "payload": 2000
             }, {
+                "tag": "folders with spaces, dots and non-ASCII",
+                "name": "Firmware \u00dcn\u00efcode \u00e4/v1.2 rel.d/clock.v2.bin",
+                "payload": 1500
+            }, {
                 "tag": "file deleted between choice and flash",
                 "name": "x.bin",
                 "payload": 3000,
@@ -186,6 +190,7 @@ Item {
             var ip = "127.0.44.6";
             identify(ip, "POE", "A");
             var path = dir + "/" + data.name;
+            verify(Fixture.makeDir(path.substring(0, path.lastIndexOf("/"))));
             var payloadMd5 = Fixture.writeImage(path, data.payload, "QRVB");
             chooseFile(path);
             compare(p.readyButton.file, path);
