@@ -50,7 +50,10 @@ grep -q READY "$build/manager.log" || { cat "$build/manager.log"; exit 1; }
 export BURNLIGHT_DEVICE_MANAGER="127.0.0.1:$port"
 
 say "running the suite under Wine"
-# Wine keeps one server per prefix; it starts with the first test.
+# One server for the whole run, and Wine's own background programs started
+# now: started by the first test, they would hold its output pipe open and
+# CTest would wait for them.
 wineserver -p
+wine cmd /c exit </dev/null >/dev/null 2>&1
 cd "$build"
 ctest --output-on-failure --timeout 900 -j"$(nproc)" "$@"
