@@ -7,6 +7,8 @@ set(BURNLIGHT_EXCLUDED_WINDOWS
     "eflash::testFile:fifo=Windows has no FIFOs: no named pipe can stand where a firmware file is expected"
     "eflash::failedWriteLeavesNoTempFile=Windows has no limit on the size of the files a process may write, which is how the test makes the write fail"
     "HostileFiles::test_not_a_regular_file:FIFO named x.bin=Windows has no FIFOs: no named pipe can stand where a firmware file is expected"
+    "HostileTools::test_lookup_program:not executable=Windows has no permission to execute: every .exe file can be started"
+    "HostileTools::test_flashing_program:not executable=Windows has no permission to execute: every .exe file can be started"
 )
 
 # Whole scene test files that cannot run on Windows, with their reasons.

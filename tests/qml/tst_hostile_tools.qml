@@ -17,6 +17,7 @@ Item {
         readonly property int tenMiB: 10 * 1024 * 1024
 
         function init() {
+            skipIfExcluded();
             loadPanel();
         }
 
