@@ -16,7 +16,9 @@ burnlight.exe as arpping.exe and eflash.exe, and then, in one window:
   3. a file of another type: "Invalid file for selected device", no flash;
   4. a flashing program that prints an error, one that exits non-zero and
      one that crashes: each "Error during flash, try again." at once (no
-     crash dialog waits for a click), payload kept.
+     crash dialog waits for a click), payload kept;
+  5. the window closed while the flashing program still runs: no tool is
+     left behind.
 A person can watch it: set DISPLAY to a running X server and WALK_SLOW=1.
 Exit status 0 when every stage passed. Prints where the screenshots are.
 """
@@ -62,6 +64,8 @@ DEVICES = {
         "progress": [0, 30], "delay_ms": 200, "exit": 3}}),
     "crash": ("127.0.70.4", {"family": "POE", "revision": "B", "flash": {
         "progress": [0, 20, 40, 61], "delay_ms": 200, "crash": True}}),
+    "hang": ("127.0.70.5", {"family": "POE", "revision": "B", "flash": {
+        "progress": [0, 30], "hang": True}}),
 }
 SLOW_WALK = os.environ.get("WALK_SLOW") == "1"
 
@@ -324,6 +328,36 @@ class Walk:
             print(f"walk: flashing program that {'prints ERROR' if kind == 'error' else 'exits 3' if kind == 'exit' else 'crashes'}: "
                   f"\"Error during flash, try again.\" {took:.1f} s after the click, payload kept")
 
+    def close_while_flashing(self):
+        host = DEVICES["hang"][0]
+        self.enter_address(host)
+        self.choose_file("poe-clock-type-b.bin")
+        self.expect(lambda c: c["button"] == GREEN, "\"Click here to flash file\"")
+        self.click(BUTTON_CENTRE)
+        self.expect(lambda c: c["button"] == GREEN and c["ip"] == GREEN, "the flash to be under way", 15)
+        self.shot("closing-while-flashing")
+        if not self.tool_running():
+            raise WalkFailed("the flashing program is not running")
+        # As a technician closes it: Alt+F4 asks the window to close.
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window], capture_output=True)
+        self.keys("alt+F4")
+        try:
+            self.program.wait(30)
+        except subprocess.TimeoutExpired:
+            raise WalkFailed("the program did not end when its window was closed")
+        self.window = None
+        end = time.time() + 10
+        while time.time() < end and self.tool_running():
+            time.sleep(0.2)
+        if self.tool_running():
+            raise WalkFailed("the flashing program outlived the window")
+        print("walk: window closed while flashing: the program ended and left no flashing program behind")
+
+    def tool_running(self):
+        # Wine shows a Windows program by its Windows path (D:\\...\\eflash.exe),
+        # unlike any Linux stand-in run beside this walk.
+        return subprocess.run(["pgrep", "-f", r"\\eflash\.exe"], capture_output=True).returncode == 0
+
     def close(self):
         if self.window:
             subprocess.run(["xdotool", "windowclose", self.window], capture_output=True)
@@ -352,6 +386,7 @@ def main(argv):
         walk.start_devices()
         walk.start_program()
         walk.walk()
+        walk.close_while_flashing()
         print("walk: passed")
         return 0
     except WalkFailed as failure:
