@@ -193,6 +193,7 @@ private slots:
     void failedCheckRemovesEarlierPayload();
     void failedWriteLeavesNoTempFile();
     void largeImageIsCopiedExactly();
+    void imageOutsideTheWorkingFolder();
     void deleteTemp();
 
 private:
@@ -597,6 +598,28 @@ void TstEFlash::failedWriteLeavesNoTempFile()
     flash.testFile(QStringLiteral("big.bin"), QStringLiteral("F"));
     QCOMPARE(invalid.count(), 1);
     QCOMPARE(QFileInfo(QStringLiteral("flashfile.tmp")).size(), qint64(payload.size()));
+}
+
+// The dialog hands over an absolute path, which on Windows may be on
+// another drive than the working folder that gets the payload copy (under
+// Wine the test program itself lies on Z:, its working folder on C:).
+void TstEFlash::imageOutsideTheWorkingFolder()
+{
+    const QByteArray payload = randomBytes(70000, 11);
+    const QString image = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("outside image.bin"));
+    {
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(payload + "QRVD"), qint64(payload.size() + 4));
+    }
+    QVERIFY(!QFileInfo(image).absolutePath().startsWith(m_dir->path()));
+
+    eFlash flash;
+    QSignalSpy invalid(&flash, &eFlash::fileInvalid);
+    flash.testFile(image, QStringLiteral("D"));
+    QFile::remove(image);
+    QCOMPARE(invalid.count(), 0);
+    QVERIFY(readAll(QStringLiteral("flashfile.tmp")) == payload);
 }
 
 void TstEFlash::largeImageIsCopiedExactly()
