@@ -29,7 +29,7 @@ public:
     void watch(DWORD pid)
     {
         m_debuggees.insert(pid, Debuggee());
-        m_timer.start();
+        m_timer.start(FastPoll);
     }
 
     void forget(DWORD pid)
@@ -50,19 +50,25 @@ private:
         bool loaderBreakpointSeen = false;
     };
 
+    // A debuggee waits at each event until it is answered: while events
+    // come (a tool loading its DLLs) they are answered at once; a tool that
+    // just runs is looked at less and less often, so that a long flash does
+    // not keep the window's thread busy.
+    static constexpr int FastPoll = 1;
+    static constexpr int SlowPoll = 50;
+
     DebugEventPump()
     {
-        // A debuggee waits at each event until it is answered: answer
-        // quickly, so that a tool loading its DLLs is not slowed down.
-        m_timer.setInterval(1);
         m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { drain(); });
     }
 
     void drain()
     {
+        bool heard = false;
         DEBUG_EVENT event;
         while (!m_debuggees.isEmpty() && WaitForDebugEvent(&event, 0)) {
+            heard = true;
             DWORD status = DBG_CONTINUE;
             Debuggee &debuggee = m_debuggees[event.dwProcessId];
             switch (event.dwDebugEventCode) {
@@ -100,6 +106,8 @@ private:
         }
         if (m_debuggees.isEmpty())
             m_timer.stop();
+        else if (m_timer.isActive())
+            m_timer.setInterval(heard ? FastPoll : qMin(m_timer.interval() * 2, SlowPoll));
     }
 
     QTimer m_timer;
