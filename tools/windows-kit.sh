@@ -105,39 +105,38 @@ debian_source() {
     rm -rf "$work/dl-$module"
 }
 
-build_qtbase() {
-    debian_source qtbase qtbase-opensource-src
-    local src="$work/src/qtbase"
+# Configures a module's sources once, with the command given, then builds
+# and installs it.
+make_module() {
+    local module="$1" duration="$2"
+    shift 2
+    local src="$work/src/$module"
     cd "$src"
     if [ ! -f "$src/.configured" ]; then
-        say "qtbase: configuring"
-        ./configure -xplatform win32-g++ -device-option CROSS_COMPILE=x86_64-w64-mingw32- \
-            -prefix "$kit" -opensource -confirm-license -release -shared \
-            -nomake examples -nomake tests -no-compile-examples \
-            -no-opengl -no-feature-tabletevent -no-dbus -no-icu -no-openssl \
-            -no-sql-sqlite -no-sql-odbc -no-sql-mysql -no-sql-psql \
-            -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre \
-            >>"$logs/qtbase.log" 2>&1 || fail qtbase
+        say "$module: configuring"
+        "$@" >>"$logs/$module.log" 2>&1 || fail "$module"
         touch "$src/.configured"
     fi
-    say "qtbase: building with $jobs jobs (about 17 minutes on 2 cores)"
-    make -j"$jobs" >>"$logs/qtbase.log" 2>&1 || fail qtbase
-    make install >>"$logs/qtbase.log" 2>&1 || fail qtbase
+    say "$module: building with $jobs jobs ($duration)"
+    make -j"$jobs" >>"$logs/$module.log" 2>&1 || fail "$module"
+    make install >>"$logs/$module.log" 2>&1 || fail "$module"
+}
+
+build_qtbase() {
+    debian_source qtbase qtbase-opensource-src
+    make_module qtbase "about 17 minutes on 2 cores" \
+        ./configure -xplatform win32-g++ -device-option CROSS_COMPILE=x86_64-w64-mingw32- \
+        -prefix "$kit" -opensource -confirm-license -release -shared \
+        -nomake examples -nomake tests -no-compile-examples \
+        -no-opengl -no-feature-tabletevent -no-dbus -no-icu -no-openssl \
+        -no-sql-sqlite -no-sql-odbc -no-sql-mysql -no-sql-psql \
+        -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre
 }
 
 build_qtdeclarative() {
     debian_source qtdeclarative qtdeclarative-opensource-src
-    local src="$work/src/qtdeclarative"
-    cd "$src"
-    if [ ! -f "$src/.configured" ]; then
-        say "qtdeclarative: configuring"
-        # Its Direct3D 12 plugin needs Microsoft's shader compiler.
-        "$kit/bin/qmake" -- -no-feature-d3d12 >>"$logs/qtdeclarative.log" 2>&1 || fail qtdeclarative
-        touch "$src/.configured"
-    fi
-    say "qtdeclarative: building with $jobs jobs (about 15 minutes on 2 cores)"
-    make -j"$jobs" >>"$logs/qtdeclarative.log" 2>&1 || fail qtdeclarative
-    make install >>"$logs/qtdeclarative.log" 2>&1 || fail qtdeclarative
+    # Its Direct3D 12 plugin needs Microsoft's shader compiler.
+    make_module qtdeclarative "about 15 minutes on 2 cores" "$kit/bin/qmake" -- -no-feature-d3d12
 }
 
 build_qtquickcontrols() {
@@ -150,15 +149,7 @@ build_qtquickcontrols() {
         mv "$work/dl-qtquickcontrols/qtquickcontrols-5.15.8" "$src"
         rm -rf "$work/dl-qtquickcontrols"
     fi
-    cd "$src"
-    if [ ! -f "$src/.configured" ]; then
-        say "qtquickcontrols: configuring"
-        "$kit/bin/qmake" >>"$logs/qtquickcontrols.log" 2>&1 || fail qtquickcontrols
-        touch "$src/.configured"
-    fi
-    say "qtquickcontrols: building (about 2 minutes)"
-    make -j"$jobs" >>"$logs/qtquickcontrols.log" 2>&1 || fail qtquickcontrols
-    make install >>"$logs/qtquickcontrols.log" 2>&1 || fail qtquickcontrols
+    make_module qtquickcontrols "about 2 minutes" "$kit/bin/qmake"
 }
 
 mkdir -p "$logs" "$work/src" "$kit"
