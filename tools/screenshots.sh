@@ -18,7 +18,7 @@ frames="$(mktemp -d)"
 trap 'rm -rf "$frames"' EXIT
 echo "Drawing the panel's frames ..."
 QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software QML_DISABLE_DISK_CACHE=1 BURNLIGHT_GOLDEN_UPDATE="$frames" \
-    "$build/tests/tst_scene" -input "$root/tests/qml/tst_golden.qml"
+    "$build/tests/tst_scene" -input "$root/tests/scene/tst_golden.qml"
 
 mkdir -p "$root/tests/golden" "$root/docs"
 cp "$frames"/*.png "$root/tests/golden/"

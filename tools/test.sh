@@ -3,7 +3,7 @@
 # the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, a
 # short fuzz run of the output and trailer parsers, and a quick pass of the
 # benchmarks so that they keep working (no targets enforced there), then the
-# Windows lane (tools/windows-lane.sh), which runs only where the Qt kit for
+# Windows lane (windows/lane.sh), which runs only where the Qt kit for
 # Windows has been built. Tests run in parallel, one per core: each test file
 # has its own device addresses and working folder.
 # BURNLIGHT_TEST_PLAIN=1 runs the plain suite only.
@@ -20,4 +20,4 @@ cmake --build "$build" -j"$(nproc)"
 "$root/tools/test-sanitized.sh"
 "$root/fuzz/run.sh" --quick
 BURNLIGHT_BUILD="$build" "$root/bench/run.sh" --quick
-"$root/tools/windows-lane.sh"
+"$root/windows/lane.sh"

@@ -13,8 +13,8 @@
 # nohup in the background. Logs: <kit>.work/logs/<module>.log.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-# shellcheck source=tools/windows-env.sh
-. "$root/tools/windows-env.sh"
+# shellcheck source=windows/kit-path.sh
+. "$root/windows/kit-path.sh"
 
 work="$kit.work"
 logs="$work/logs"

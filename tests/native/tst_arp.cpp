@@ -1,5 +1,5 @@
 #include "arp.h"
-#include "standins.h"
+#include "standindir.h"
 #include "testplatform.h"
 
 #include <QJsonArray>

@@ -1,5 +1,5 @@
 # Cross build for Windows x64 with Debian's MinGW-w64 (posix threads) against
-# the Qt kit that tools/windows-kit.sh builds. The kit's folder comes from
+# the Qt kit that windows/kit.sh builds. The kit's folder comes from
 # BURNLIGHT_WINDOWS_KIT, else the same cache folder that script defaults to.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -17,7 +17,7 @@ else()
     set(BURNLIGHT_WINDOWS_KIT "$ENV{HOME}/.cache/burnlight/qt-5.15.8-mingw64")
 endif()
 if(NOT EXISTS "${BURNLIGHT_WINDOWS_KIT}/lib/cmake/Qt5/Qt5Config.cmake")
-    message(FATAL_ERROR "No Qt kit for Windows in ${BURNLIGHT_WINDOWS_KIT} (tools/windows-kit.sh builds it)")
+    message(FATAL_ERROR "No Qt kit for Windows in ${BURNLIGHT_WINDOWS_KIT} (windows/kit.sh builds it)")
 endif()
 
 set(CMAKE_FIND_ROOT_PATH "${BURNLIGHT_WINDOWS_KIT}" /usr/${BURNLIGHT_MINGW_TRIPLE})
@@ -28,6 +28,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Tests of the cross build run under Wine, which finds the kit's and the
-# compiler's DLLs through tools/wine-run.sh.
-get_filename_component(_burnlight_tools "${CMAKE_CURRENT_LIST_DIR}/../tools" ABSOLUTE)
+# compiler's DLLs through windows/wine-run.sh.
+set(_burnlight_tools "${CMAKE_CURRENT_LIST_DIR}")
 set(CMAKE_CROSSCOMPILING_EMULATOR "${_burnlight_tools}/wine-run.sh")

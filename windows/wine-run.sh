@@ -2,12 +2,12 @@
 # Runs a Windows program of the cross build under Wine, the way CTest's
 # emulator does: the kit's DLLs, plugins and QML modules and the MinGW
 # runtime are found without copying them next to every test executable.
-# WINEPREFIX defaults to a prefix beside the kit; tools/windows-lane.sh
+# WINEPREFIX defaults to a prefix beside the kit; windows/lane.sh
 # prepares it once before tests run in parallel.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-# shellcheck source=tools/windows-env.sh
-. "$root/tools/windows-env.sh"
+# shellcheck source=windows/kit-path.sh
+. "$root/windows/kit-path.sh"
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 

@@ -5,7 +5,7 @@ the grey IP and MAC bars and the action button with white captions on
 them, and a logo drawn on the white logo strip. Reads the capture
 through ImageMagick's convert, as a binary PPM.
 
-  panel-drawn.py CAPTURE.png   exit 0 when drawn, 1 otherwise (says why)
+  panel_drawn.py CAPTURE.png   exit 0 when drawn, 1 otherwise (says why)
 """
 
 import subprocess

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds burnlight.exe with the Qt kit for Windows (tools/windows-kit.sh)
+# Cross-builds burnlight.exe with the Qt kit for Windows (windows/kit.sh)
 # and packs the portable folder a technician unzips:
 #   build-windows/burnlight-1.1-windows-x64.zip
 # holding burnlight-1.1-windows-x64/ with the program, the Qt DLLs, the
@@ -8,8 +8,8 @@
 # texts and a README.txt. BURNLIGHT_WINDOWS_BUILD overrides the build folder.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-# shellcheck source=tools/windows-env.sh
-. "$root/tools/windows-env.sh"
+# shellcheck source=windows/kit-path.sh
+. "$root/windows/kit-path.sh"
 build="${BURNLIGHT_WINDOWS_BUILD:-$root/build-windows}"
 name="burnlight-1.1-windows-x64"
 
@@ -17,8 +17,8 @@ say() { printf '[windows-package] %s\n' "$*"; }
 
 if ! kit_ready; then
     say "no Qt kit for Windows in $kit."
-    say "Build it first with tools/windows-kit.sh (about 35 minutes on 2 cores, 150 MB;"
-    say "e.g. nohup tools/windows-kit.sh > windows-kit.log 2>&1 &), then run this again."
+    say "Build it first with windows/kit.sh (about 35 minutes on 2 cores, 150 MB;"
+    say "e.g. nohup windows/kit.sh > windows-kit.log 2>&1 &), then run this again."
     exit 1
 fi
 
@@ -31,7 +31,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 say "building burnlight.exe in $build"
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/windows/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DBURNLIGHT_TESTS=OFF >/dev/null
 cmake --build "$build" --target burnlight -j"$(nproc)"
 
@@ -71,14 +71,14 @@ EOF
 say "copying the DLLs that the program, the plugins and the modules import"
 mingw_runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
 pthread_runtime="$(realpath "$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")")"
-python3 "$root/tools/windows-deps.py" deploy "$stage" "$kit/bin" "$mingw_runtime" "$pthread_runtime"
+python3 "$root/windows/deps.py" deploy "$stage" "$kit/bin" "$mingw_runtime" "$pthread_runtime"
 
 mkdir -p "$stage/licenses/qt"
 cp -r "$kit/licenses/." "$stage/licenses/qt/"
 for pkg in gcc-mingw-w64-base mingw-w64-common; do
     [ -f "/usr/share/doc/$pkg/copyright" ] && cp "/usr/share/doc/$pkg/copyright" "$stage/licenses/$pkg.txt"
 done
-sed 's/$/\r/' "$root/tools/windows-readme.txt" >"$stage/README.txt"
+sed 's/$/\r/' "$root/windows/package-readme.txt" >"$stage/README.txt"
 
 (cd "$build/package" && zip -qr9 "../$name.zip" "$name")
 say "made $build/$name.zip ($(du -k "$build/$name.zip" | cut -f1) KiB):"

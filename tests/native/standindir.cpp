@@ -1,4 +1,4 @@
-#include "standins.h"
+#include "standindir.h"
 
 #include <QDir>
 #include <QFile>

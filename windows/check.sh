@@ -18,8 +18,8 @@ name="$(basename "$zip" .zip)"
 say() { printf '[windows-check] %s\n' "$*"; }
 fail() { say "FAILED: $*"; exit 1; }
 
-# shellcheck source=tools/wine-lib.sh
-. "$root/tools/wine-lib.sh"
+# shellcheck source=windows/wine.sh
+. "$root/windows/wine.sh"
 wine_lib_install
 
 tmp="$(mktemp -d /tmp/burnlight-check.XXXXXX)"
@@ -31,7 +31,7 @@ folder="$tmp/drive/$name"
 [ -f "$folder/burnlight.exe" ] || fail "the zip holds no $name/burnlight.exe"
 
 say "1. deployment"
-python3 "$root/tools/windows-deps.py" check "$folder" || fail "a DLL is missing from the package"
+python3 "$root/windows/deps.py" check "$folder" || fail "a DLL is missing from the package"
 
 say "2. resources"
 exe="$folder/burnlight.exe"
@@ -73,7 +73,7 @@ check_window() {
     grep -q "minimum size: $width by $height" <<<"$hints" && grep -q "maximum size: $width by $height" <<<"$hints" ||
         fail "the window can be resized: $hints"
     import -window "$window" "$capture"
-    python3 "$root/tools/panel-drawn.py" "$capture" || fail "the panel is not drawn (see $capture)"
+    python3 "$root/tests/e2e/panel_drawn.py" "$capture" || fail "the panel is not drawn (see $capture)"
     wineserver -k || true
     wineserver -w || true
 }

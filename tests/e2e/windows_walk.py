@@ -3,7 +3,7 @@
 Wine, with real keys and clicks (xdotool), against simulated devices on
 loopback, and takes a screenshot of each stage.
 
-    windows-walk.py ZIP STANDIN_EXE [SHOTS_DIR]
+    windows_walk.py ZIP STANDIN_EXE [SHOTS_DIR]
 
 Unzips the package into a fresh folder of a fresh Wine prefix (drive D:, no
 drive reaching the build machine), puts the stand-in tool beside
@@ -35,13 +35,10 @@ import tempfile
 import time
 import zipfile
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tools"))
-import importlib.util  # noqa: E402
-
-_spec = importlib.util.spec_from_file_location("panel_drawn", os.path.join(ROOT, "tools", "panel-drawn.py"))
-panel_drawn = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(panel_drawn)
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+import panel_drawn  # noqa: E402
 
 GREY = (0x99, 0x99, 0x99)
 GREEN = (0x69, 0xC5, 0x6E)

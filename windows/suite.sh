@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the QtTest and Qt Quick Test suites with the Qt kit for
 # Windows and runs them through CTest under Wine (the toolchain file makes
-# tools/wine-run.sh CTest's emulator), in a fresh Wine prefix, talking to
+# windows/wine-run.sh CTest's emulator), in a fresh Wine prefix, talking to
 # simulated devices on loopback. The devices are Linux processes, which a
 # Windows program under Wine can neither start nor end, so the tests ask
 # devicesim/manager.py for them. Tests that cannot run on Windows are listed,
@@ -10,22 +10,22 @@
 # go to ctest (e.g. -R arp).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-# shellcheck source=tools/windows-env.sh
-. "$root/tools/windows-env.sh"
-# shellcheck source=tools/wine-lib.sh
-. "$root/tools/wine-lib.sh"
+# shellcheck source=windows/kit-path.sh
+. "$root/windows/kit-path.sh"
+# shellcheck source=windows/wine.sh
+. "$root/windows/wine.sh"
 build="${BURNLIGHT_WINDOWS_TESTS_BUILD:-$root/build-windows-tests}"
 
 say() { printf '[windows-tests] %s\n' "$*"; }
 
 if ! kit_ready; then
-    say "no Qt kit for Windows in $kit (tools/windows-kit.sh builds it)"
+    say "no Qt kit for Windows in $kit (windows/kit.sh builds it)"
     exit 1
 fi
 wine_lib_install
 
 say "cross-building the test suite in $build"
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/windows/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1 || { tail -30 "$build/build.log"; exit 1; }
 

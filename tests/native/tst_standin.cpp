@@ -1,7 +1,7 @@
 // The stand-in tool itself, where the bridge tests do not already show what
 // it does: the name it acts by, where its output goes, the script sources,
 // the payload copy, and noise that replays for the same seed.
-#include "standins.h"
+#include "standindir.h"
 #include "testplatform.h"
 
 #include <QCryptographicHash>
