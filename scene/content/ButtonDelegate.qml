@@ -27,6 +27,15 @@ Flipable {
     // Marks the button while it holds the keyboard; the holder turns it on
     // once the keyboard is in use, so that a mouse user sees the plain bar.
     property bool showFocus: false
+    // The number the front caption shows, or NaN while it shows a message.
+    readonly property real captionPercent: {
+        var shown = /^(-?[0-9]+)%$/.exec(labelFront);
+        return shown ? Number(shown[1]) : NaN;
+    }
+    // While the bar is up and the caption is a percentage, the progress
+    // reading speaks for the front face; a message over the bar of a failed
+    // run is read as the face's own caption.
+    readonly property bool readingShown: prog.visible && !isNaN(captionPercent)
 
     height: 60
     width: parent.width
@@ -100,11 +109,10 @@ Flipable {
     }
 
     // The face that shows now, or the progress reading during a flash,
-    // speaks for the card that holds the keyboard.
+    // speaks for the card; AccessibleFocus announces it only while the card
+    // holds the keyboard.
     function announceFocus() {
-        if (!buttonBar.activeFocus)
-            return;
-        if (prog.visible)
+        if (buttonBar.readingShown)
             AccessibleFocus.announce(progressReading);
         else
             AccessibleFocus.announce(buttonBar.side === Flipable.Back ? buttonBar.back : buttonBar.front);
@@ -112,7 +120,7 @@ Flipable {
 
     onActiveFocusChanged: announceFocus()
     onSideChanged: announceFocus()
-    onNoProgChanged: announceFocus()
+    onReadingShownChanged: announceFocus()
     Keys.onPressed: {
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
             buttonBar.keyboardUsed();
@@ -144,7 +152,7 @@ Flipable {
         Accessible.name: buttonBar.labelFront
         Accessible.focusable: true
         Accessible.focused: buttonBar.activeFocus
-        Accessible.ignored: buttonBar.side === Flipable.Back || prog.visible
+        Accessible.ignored: buttonBar.side === Flipable.Back || buttonBar.readingShown
         Accessible.onPressAction: buttonBar.press()
 
         Rectangle {
@@ -196,16 +204,19 @@ Flipable {
             onClicked: buttonBar.pressFront()
         }
 
-        // Shown to assistive technology as a progress bar from 0 to 100.
+        // Shown to assistive technology as a progress bar from 0 to 100
+        // whose value is the caption's number, also where the tool's went
+        // past 100 or below 0 and the fill stopped at an end.
         ProgressValue {
             id: progressReading
 
             anchors.fill: parent
-            visible: prog.visible
+            visible: buttonBar.readingShown
             name: "Flashing firmware"
-            value: Math.round(prog.value * 100)
+            value: buttonBar.readingShown ? buttonBar.captionPercent : 0
+            focusHolder: buttonBar
 
-            Accessible.ignored: !prog.visible
+            Accessible.ignored: !buttonBar.readingShown
         }
 
         FocusMark {
