@@ -59,7 +59,7 @@ QString ProgressAccessible::text(QAccessible::Text type) const
     case QAccessible::Name:
         return item()->name();
     case QAccessible::Value:
-        return QString::number(item()->value()) + QLatin1Char('%');
+        return QString::number(item()->percent()) + QLatin1Char('%');
     default:
         return QString();
     }
@@ -104,7 +104,7 @@ void *ProgressAccessible::interface_cast(QAccessible::InterfaceType type)
 
 QVariant ProgressAccessible::currentValue() const
 {
-    return item()->value();
+    return item()->percent();
 }
 
 // The reading follows the flash; nothing outside may move it.

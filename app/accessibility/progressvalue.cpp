@@ -4,19 +4,19 @@
 
 ProgressValue::ProgressValue(QQuickItem *parent) : QQuickItem(parent) { }
 
-int ProgressValue::value() const
+int ProgressValue::percent() const
 {
-    return m_value;
+    return m_percent;
 }
 
-void ProgressValue::setValue(int value)
+void ProgressValue::setPercent(int percent)
 {
-    if (value == m_value)
+    if (percent == m_percent)
         return;
-    m_value = value;
-    emit valueChanged();
+    m_percent = percent;
+    emit percentChanged();
     if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(this, m_value);
+        QAccessibleValueChangeEvent event(this, m_percent);
         QAccessible::updateAccessibility(&event);
     }
 }

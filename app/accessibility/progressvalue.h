@@ -11,18 +11,21 @@
 // "ProgressValue" of "Burnlight.Access" 1.0.
 class ProgressValue : public QQuickItem {
     Q_OBJECT
-    Q_PROPERTY(int value READ value WRITE setValue NOTIFY valueChanged)
+    // Not named "value": Qt Quick's Accessible attached object announces
+    // the change of any item property of that name, and each change would
+    // be heard twice.
+    Q_PROPERTY(int percent READ percent WRITE setPercent NOTIFY percentChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QQuickItem *focusHolder READ focusHolder WRITE setFocusHolder NOTIFY focusHolderChanged)
 
 public:
     explicit ProgressValue(QQuickItem *parent = nullptr);
 
-    int value() const;
+    int percent() const;
     // Kept as given, also outside the announced range: the reading is the
     // number the part shows beside it, which a tool may put past 100 or
     // below 0, and a reader that says anything else contradicts the screen.
-    void setValue(int value);
+    void setPercent(int percent);
     QString name() const;
     void setName(const QString &name);
 
@@ -35,14 +38,14 @@ public:
     const QQuickItem *keyboardItem() const;
 
 signals:
-    void valueChanged();
+    void percentChanged();
     void nameChanged();
     void focusHolderChanged();
 
 private:
     void announceState(bool focusable, bool focused);
 
-    int m_value = 0;
+    int m_percent = 0;
     QString m_name;
     QPointer<QQuickItem> m_focusHolder;
 };

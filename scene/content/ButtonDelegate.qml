@@ -213,7 +213,7 @@ Flipable {
             anchors.fill: parent
             visible: buttonBar.readingShown
             name: "Flashing firmware"
-            value: buttonBar.readingShown ? buttonBar.captionPercent : 0
+            percent: buttonBar.readingShown ? buttonBar.captionPercent : 0
             focusHolder: buttonBar
 
             Accessible.ignored: !buttonBar.readingShown

@@ -96,6 +96,8 @@ Item {
             anchors.fill: parent
             name: "Flashing firmware"
             focusHolder: card
+            // Out of the tree while hidden, as in the panel.
+            Accessible.ignored: !visible
         }
     }
 
@@ -283,7 +285,7 @@ void TstAccessibilityHelpers::reading()
     QFETCH(bool, focused);
 
     auto *item = part<ProgressValue>(qPrintable(reading));
-    item->setValue(value);
+    item->setPercent(value);
     item->setVisible(visible);
     QVERIFY(giveKeyboardTo(keyboard));
 
@@ -299,7 +301,7 @@ void TstAccessibilityHelpers::reading()
     QCOMPARE(valueIface->maximumValue().toInt(), 100);
     // Nothing outside moves the reading.
     valueIface->setCurrentValue(3);
-    QCOMPARE(item->value(), value);
+    QCOMPARE(item->percent(), value);
 
     const QAccessible::State state = iface->state();
     QCOMPARE(bool(state.readOnly), true);
@@ -358,7 +360,7 @@ void TstAccessibilityHelpers::events()
         const QString verb = step.trimmed().section(QLatin1Char(' '), 0, 0);
         const QString argument = step.trimmed().section(QLatin1Char(' '), 1);
         if (verb == QLatin1String("value"))
-            reading->setValue(argument.toInt());
+            reading->setPercent(argument.toInt());
         else if (verb == QLatin1String("name"))
             reading->setName(argument);
         else if (verb == QLatin1String("hide"))
@@ -448,6 +450,14 @@ void TstAccessibilityHelpers::panelReadsTheCaption()
         button->setProperty("labelFront", message);
     settle();
     QCOMPARE(button->property("labelFront").toString(), caption);
+    // Each new number is heard once.
+    QStringList changes;
+    for (int value : progress)
+        if (changes.isEmpty() || !changes.last().endsWith(QLatin1Char(' ') + QString::number(value)))
+            changes << QStringLiteral("ValueChanged reading %1").arg(value);
+    if (!message.isEmpty())
+        changes << QStringLiteral("ValueChanged reading 0");
+    QCOMPARE(g_heard.filter(QStringLiteral(" reading ")).join(QLatin1String(" | ")), changes.join(QLatin1String(" | ")));
 
     QStringList tree;
     collect(QAccessible::queryAccessibleInterface(&view), &tree);
