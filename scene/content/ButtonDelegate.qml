@@ -32,10 +32,11 @@ Flipable {
         var shown = /^(-?[0-9]+)%$/.exec(labelFront);
         return shown ? Number(shown[1]) : NaN;
     }
-    // While the bar is up and the caption is a percentage, the progress
-    // reading speaks for the front face; a message over the bar of a failed
-    // run is read as the face's own caption.
-    readonly property bool readingShown: prog.visible && !isNaN(captionPercent)
+    // While the front face shows the bar and a percentage, the progress
+    // reading speaks for the face; a message over the bar of a failed run is
+    // read as the face's own caption, and an error turned up on the back
+    // face as the back face's.
+    readonly property bool readingShown: side === Flipable.Front && prog.visible && !isNaN(captionPercent)
 
     height: 60
     width: parent.width

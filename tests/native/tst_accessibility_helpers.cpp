@@ -393,39 +393,62 @@ QQuickItem *TstAccessibilityHelpers::actionButton(QQuickView &view) const
 }
 
 // The real panel during a flash: what the caption shows is what is read.
+// Each row starts the progress display as the button's own click does, then
+// has the flash object report the percentages, then may set a caption over
+// the bar or turn the card to an error message.
 void TstAccessibilityHelpers::panelReadsTheCaption_data()
 {
     QTest::addColumn<QList<int>>("progress");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("read");
+    QTest::addColumn<QStringList>("valuesHeard");
 
     const QString progressBar = node(QAccessible::ProgressBar, QStringLiteral("Flashing firmware"), QStringLiteral("%1"));
+    const QString failed = QStringLiteral("Error during flash, try again.");
     QTest::newRow("start") << QList<int> {} << ""
-                           << "0%" << progressBar.arg("0%");
+                           << ""
+                           << "0%" << progressBar.arg("0%") << QStringList {};
     QTest::newRow("midway") << QList<int> { 42 } << ""
-                            << "42%" << progressBar.arg("42%");
+                            << ""
+                            << "42%" << progressBar.arg("42%") << QStringList { "42" };
     QTest::newRow("complete") << QList<int> { 42, 100 } << ""
-                              << "100%" << progressBar.arg("100%");
+                              << ""
+                              << "100%" << progressBar.arg("100%") << QStringList { "42", "100" };
     QTest::newRow("past 100") << QList<int> { 150 } << ""
-                              << "150%" << progressBar.arg("150%");
+                              << ""
+                              << "150%" << progressBar.arg("150%") << QStringList { "150" };
     QTest::newRow("far past 100") << QList<int> { 250 } << ""
-                                  << "250%" << progressBar.arg("250%");
+                                  << ""
+                                  << "250%" << progressBar.arg("250%") << QStringList { "250" };
     QTest::newRow("below 0") << QList<int> { -5 } << ""
-                             << "-5%" << progressBar.arg("-5%");
+                             << ""
+                             << "-5%" << progressBar.arg("-5%") << QStringList { "-5" };
     QTest::newRow("back from past 100") << QList<int> { 150, 100 } << ""
-                                        << "100%" << progressBar.arg("100%");
+                                        << ""
+                                        << "100%" << progressBar.arg("100%") << QStringList { "150", "100" };
+    QTest::newRow("same percentage twice") << QList<int> { 42, 42 } << ""
+                                           << ""
+                                           << "42%" << progressBar.arg("42%") << QStringList { "42" };
     // A failed run's bar stays up under the step the panel asks for next.
     QTest::newRow("message over the bar") << QList<int> { 42 } << "Insert valid MAC"
-                                          << "Insert valid MAC" << node(QAccessible::Button, QStringLiteral("Insert valid MAC"));
+                                          << ""
+                                          << "Insert valid MAC" << node(QAccessible::Button, QStringLiteral("Insert valid MAC"))
+                                          << QStringList { "42", "0" };
+    // While the card shows the error, its face does; the bar is behind it.
+    QTest::newRow("error over the bar") << QList<int> { 42 } << "" << failed << "42%" << node(QAccessible::Button, failed)
+                                        << QStringList { "42", "0" };
 }
 
 void TstAccessibilityHelpers::panelReadsTheCaption()
 {
     QFETCH(QList<int>, progress);
     QFETCH(QString, message);
+    QFETCH(QString, error);
     QFETCH(QString, caption);
     QFETCH(QString, read);
+    QFETCH(QStringList, valuesHeard);
 
     QQuickView view;
     QVERIFY(Startup::setUpView(view));
@@ -434,12 +457,15 @@ void TstAccessibilityHelpers::panelReadsTheCaption()
     QVERIFY(button);
     auto *flash = view.rootObject()->findChild<eFlash *>();
     QVERIFY(flash);
-
     auto *reading = view.rootObject()->findChild<ProgressValue *>();
     QVERIFY(reading);
     reading->setObjectName(QStringLiteral("reading"));
+    QStringList tree;
+    collect(QAccessible::queryAccessibleInterface(&view), &tree);
+    // The parts above the button: the logo, the IP and MAC bars, the file.
+    const int above = tree.indexOf(node(QAccessible::Button, QStringLiteral("Insert valid IP")));
+    QCOMPARE(above, 4);
 
-    // As the button's own click starts a flash.
     button->setProperty("labelFront", QStringLiteral("0%"));
     button->setProperty("noProg", true);
     settle();
@@ -448,40 +474,45 @@ void TstAccessibilityHelpers::panelReadsTheCaption()
         flash->setProgress(value);
     if (!message.isEmpty())
         button->setProperty("labelFront", message);
+    if (!error.isEmpty()) {
+        QVERIFY(QMetaObject::invokeMethod(button, "error", Q_ARG(QVariant, error)));
+        QTRY_COMPARE_WITH_TIMEOUT(button->property("side").toInt(), int(1), 10000);
+    }
     settle();
     QCOMPARE(button->property("labelFront").toString(), caption);
-    // Each new number is heard once.
-    QStringList changes;
-    for (int value : progress)
-        if (changes.isEmpty() || !changes.last().endsWith(QLatin1Char(' ') + QString::number(value)))
-            changes << QStringLiteral("ValueChanged reading %1").arg(value);
-    if (!message.isEmpty())
-        changes << QStringLiteral("ValueChanged reading 0");
-    QCOMPARE(g_heard.filter(QStringLiteral(" reading ")).join(QLatin1String(" | ")), changes.join(QLatin1String(" | ")));
 
-    QStringList tree;
+    // The button is read once, by the part that speaks for it.
+    tree.clear();
     collect(QAccessible::queryAccessibleInterface(&view), &tree);
-    QVERIFY2(tree.contains(read), qPrintable(tree.join(QLatin1String(" | "))));
-    // The caption is read once, by the part that speaks for the button.
-    const QString asButton = node(QAccessible::Button, caption);
-    QCOMPARE(tree.contains(asButton), read == asButton);
-    const QString progressBar = node(QAccessible::ProgressBar, QStringLiteral("Flashing firmware"));
-    QCOMPARE(tree.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(progressBar))).size(), read == asButton ? 0 : 1);
+    QCOMPARE(tree.mid(above).join(QLatin1String(" | ")), read);
+    // Each new number is heard once.
+    QStringList heard;
+    for (const QString &event : g_heard.filter(QRegularExpression(QStringLiteral("^ValueChanged reading "))))
+        heard << event.section(QLatin1Char(' '), 2);
+    QCOMPARE(heard.join(QLatin1String(" | ")), valuesHeard.join(QLatin1String(" | ")));
 }
 
-// The real panel: its reading is announced, and reports the focus, only
-// while the action button holds the keyboard.
+// The real panel: the part that speaks for the action button is announced,
+// and reports the focus, only while the button holds the keyboard; the
+// progress reading while the flash shows, the error's face once an error
+// has turned the card.
 void TstAccessibilityHelpers::panelAnnouncesTheKeyboard_data()
 {
     QTest::addColumn<bool>("onButton");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QStringList>("announced");
 
-    QTest::newRow("keyboard on the action button") << true;
-    QTest::newRow("keyboard on the IP bar") << false;
+    QTest::newRow("keyboard on the action button") << true << false << QStringList { "Focus reading" };
+    QTest::newRow("keyboard on the IP bar") << false << false << QStringList {};
+    QTest::newRow("error, keyboard on the action button") << true << true << QStringList { "Focus reading", "Focus back face" };
+    QTest::newRow("error, keyboard on the IP bar") << false << true << QStringList {};
 }
 
 void TstAccessibilityHelpers::panelAnnouncesTheKeyboard()
 {
     QFETCH(bool, onButton);
+    QFETCH(bool, fails);
+    QFETCH(QStringList, announced);
 
     QQuickView view;
     QVERIFY(Startup::setUpView(view));
@@ -492,6 +523,8 @@ void TstAccessibilityHelpers::panelAnnouncesTheKeyboard()
     auto *reading = view.rootObject()->findChild<ProgressValue *>();
     QVERIFY(reading);
     reading->setObjectName(QStringLiteral("reading"));
+    button->property("front").value<QQuickItem *>()->setObjectName(QStringLiteral("front face"));
+    button->property("back").value<QQuickItem *>()->setObjectName(QStringLiteral("back face"));
     // The panel starts with the keyboard on the IP bar.
     QVERIFY(view.activeFocusItem());
     QVERIFY(view.activeFocusItem() != button);
@@ -503,13 +536,20 @@ void TstAccessibilityHelpers::panelAnnouncesTheKeyboard()
     button->setProperty("labelFront", QStringLiteral("0%"));
     button->setProperty("noProg", true);
     settle();
-
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(reading);
     QVERIFY(iface);
     QCOMPARE(bool(iface->state().invisible), false);
     QCOMPARE(bool(iface->state().focusable), true);
     QCOMPARE(bool(iface->state().focused), onButton);
-    QCOMPARE(g_heard.count(QStringLiteral("Focus reading")), onButton ? 1 : 0);
+
+    if (fails) {
+        QVERIFY(QMetaObject::invokeMethod(button, "error", Q_ARG(QVariant, QStringLiteral("Error during flash, try again."))));
+        QTRY_COMPARE_WITH_TIMEOUT(button->property("side").toInt(), int(1), 10000);
+        settle();
+        QCOMPARE(bool(iface->state().invisible), true);
+    }
+    QCOMPARE(
+        g_heard.filter(QRegularExpression(QStringLiteral("^Focus "))).join(QLatin1String(" | ")), announced.join(QLatin1String(" | ")));
 }
 
 int main(int argc, char *argv[])
