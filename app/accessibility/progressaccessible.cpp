@@ -59,7 +59,7 @@ QString ProgressAccessible::text(QAccessible::Text type) const
     case QAccessible::Name:
         return item()->name();
     case QAccessible::Value:
-        return QString::number(item()->value()) + QLatin1Char('%');
+        return QString::number(item()->percent()) + QLatin1Char('%');
     default:
         return QString();
     }
@@ -76,6 +76,13 @@ QAccessible::State ProgressAccessible::state() const
     state.readOnly = true;
     if (!item()->window() || !item()->window()->isVisible() || !item()->isVisible())
         state.invisible = true;
+    // As Qt Quick reports an item's focus: a Tab stop is focusable, the
+    // item on the keyboard's path focused.
+    const QQuickItem *keyboard = item()->keyboardItem();
+    if (keyboard->activeFocusOnTab())
+        state.focusable = true;
+    if (keyboard->hasActiveFocus())
+        state.focused = true;
     return state;
 }
 
@@ -97,12 +104,14 @@ void *ProgressAccessible::interface_cast(QAccessible::InterfaceType type)
 
 QVariant ProgressAccessible::currentValue() const
 {
-    return item()->value();
+    return item()->percent();
 }
 
 // The reading follows the flash; nothing outside may move it.
 void ProgressAccessible::setCurrentValue(const QVariant &) { }
 
+// The range stays 0 to 100 when the value lies outside it, so that a reader
+// that says the value as a share of the range says the value itself.
 QVariant ProgressAccessible::maximumValue() const
 {
     return 100;

@@ -6,8 +6,9 @@
 class ProgressValue;
 
 // The accessibility interface of a ProgressValue: a read-only progress bar
-// with a value from 0 to 100, placed in the tree under its nearest accessible
-// ancestor item, as Qt Quick places its own items.
+// over the range 0 to 100 whose value is the item's percent, placed in the
+// tree under its nearest accessible ancestor item, as Qt Quick places its
+// own items, and focused while its focus holder has the keyboard.
 class ProgressAccessible : public QAccessibleObject, public QAccessibleValueInterface {
 public:
     explicit ProgressAccessible(ProgressValue *item);

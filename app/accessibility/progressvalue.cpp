@@ -2,24 +2,21 @@
 
 #include <QAccessible>
 
-#include <algorithm>
-
 ProgressValue::ProgressValue(QQuickItem *parent) : QQuickItem(parent) { }
 
-int ProgressValue::value() const
+int ProgressValue::percent() const
 {
-    return m_value;
+    return m_percent;
 }
 
-void ProgressValue::setValue(int value)
+void ProgressValue::setPercent(int percent)
 {
-    value = std::clamp(value, 0, 100);
-    if (value == m_value)
+    if (percent == m_percent)
         return;
-    m_value = value;
-    emit valueChanged();
+    m_percent = percent;
+    emit percentChanged();
     if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(this, m_value);
+        QAccessibleValueChangeEvent event(this, m_percent);
         QAccessible::updateAccessibility(&event);
     }
 }
@@ -39,4 +36,40 @@ void ProgressValue::setName(const QString &name)
         QAccessibleEvent event(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+QQuickItem *ProgressValue::focusHolder() const
+{
+    return m_focusHolder;
+}
+
+void ProgressValue::setFocusHolder(QQuickItem *holder)
+{
+    if (holder == m_focusHolder)
+        return;
+    if (m_focusHolder)
+        disconnect(m_focusHolder, nullptr, this, nullptr);
+    m_focusHolder = holder;
+    if (holder) {
+        connect(holder, &QQuickItem::activeFocusChanged, this, [this] { announceState(false, true); });
+        connect(holder, &QQuickItem::activeFocusOnTabChanged, this, [this] { announceState(true, false); });
+    }
+    emit focusHolderChanged();
+    announceState(true, true);
+}
+
+const QQuickItem *ProgressValue::keyboardItem() const
+{
+    return m_focusHolder ? m_focusHolder.data() : this;
+}
+
+void ProgressValue::announceState(bool focusable, bool focused)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.focusable = focusable;
+    changed.focused = focused;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }

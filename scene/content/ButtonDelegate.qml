@@ -27,6 +27,16 @@ Flipable {
     // Marks the button while it holds the keyboard; the holder turns it on
     // once the keyboard is in use, so that a mouse user sees the plain bar.
     property bool showFocus: false
+    // The number the front caption shows, or NaN while it shows a message.
+    readonly property real captionPercent: {
+        var shown = /^(-?[0-9]+)%$/.exec(labelFront);
+        return shown ? Number(shown[1]) : NaN;
+    }
+    // While the front face shows the bar and a percentage, the progress
+    // reading speaks for the face; a message over the bar of a failed run is
+    // read as the face's own caption, and an error turned up on the back
+    // face as the back face's.
+    readonly property bool readingShown: side === Flipable.Front && prog.visible && !isNaN(captionPercent)
 
     height: 60
     width: parent.width
@@ -100,11 +110,10 @@ Flipable {
     }
 
     // The face that shows now, or the progress reading during a flash,
-    // speaks for the card that holds the keyboard.
+    // speaks for the card; AccessibleFocus announces it only while the card
+    // holds the keyboard.
     function announceFocus() {
-        if (!buttonBar.activeFocus)
-            return;
-        if (prog.visible)
+        if (buttonBar.readingShown)
             AccessibleFocus.announce(progressReading);
         else
             AccessibleFocus.announce(buttonBar.side === Flipable.Back ? buttonBar.back : buttonBar.front);
@@ -112,7 +121,7 @@ Flipable {
 
     onActiveFocusChanged: announceFocus()
     onSideChanged: announceFocus()
-    onNoProgChanged: announceFocus()
+    onReadingShownChanged: announceFocus()
     Keys.onPressed: {
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
             buttonBar.keyboardUsed();
@@ -144,7 +153,7 @@ Flipable {
         Accessible.name: buttonBar.labelFront
         Accessible.focusable: true
         Accessible.focused: buttonBar.activeFocus
-        Accessible.ignored: buttonBar.side === Flipable.Back || prog.visible
+        Accessible.ignored: buttonBar.side === Flipable.Back || buttonBar.readingShown
         Accessible.onPressAction: buttonBar.press()
 
         Rectangle {
@@ -196,16 +205,19 @@ Flipable {
             onClicked: buttonBar.pressFront()
         }
 
-        // Shown to assistive technology as a progress bar from 0 to 100.
+        // Shown to assistive technology as a progress bar from 0 to 100
+        // whose value is the caption's number, also where the tool's went
+        // past 100 or below 0 and the fill stopped at an end.
         ProgressValue {
             id: progressReading
 
             anchors.fill: parent
-            visible: prog.visible
+            visible: buttonBar.readingShown
             name: "Flashing firmware"
-            value: Math.round(prog.value * 100)
+            percent: buttonBar.readingShown ? buttonBar.captionPercent : 0
+            focusHolder: buttonBar
 
-            Accessible.ignored: !prog.visible
+            Accessible.ignored: !buttonBar.readingShown
         }
 
         FocusMark {
