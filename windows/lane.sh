@@ -20,12 +20,15 @@ started=$(date +%s)
 build="${BURNLIGHT_WINDOWS_BUILD:-$root/build-windows}"
 echo "== Windows lane: package"
 BURNLIGHT_WINDOWS_BUILD="$build" "$root/windows/package.sh"
+# shellcheck source=/dev/null
+. "$build/version.env"
+zip="$build/$BURNLIGHT_PACKAGE.zip"
 echo "== Windows lane: checks"
-"$root/windows/check.sh" "$build/burnlight-1.1-windows-x64.zip"
+"$root/windows/check.sh" "$zip"
 echo "== Windows lane: the suite under Wine"
 "$root/windows/suite.sh"
 echo "== Windows lane: the walk"
 cmake --build "$build" --target standin -j"$(nproc)" >/dev/null
-python3 "$root/tests/e2e/windows_walk.py" "$build/burnlight-1.1-windows-x64.zip" "$build/devicesim/standin.exe" \
+python3 "$root/tests/e2e/windows_walk.py" "$zip" "$build/devicesim/standin.exe" \
     "$build/walk-screenshots"
 echo "== Windows lane passed in $(($(date +%s) - started)) s"
