@@ -24,6 +24,9 @@ import time
 import unittest
 import warnings
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xvfb  # noqa: E402
+
 PROGRAM = None
 DEVICES_COMMAND = None
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -40,29 +43,6 @@ FLASH_TIMEOUT = 60
 
 pyatspi = None
 GLib = None
-
-
-def start_display():
-    """Starts Xvfb on a display number it finds free itself."""
-    read_end, write_end = os.pipe()
-    # -noreset: the accessibility bus address lives on the root window and
-    # would be wiped when the first client disconnects.
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp", "-screen", "0", "640x800x24"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + STEP_TIMEOUT
-    while not number.endswith(b"\n") and time.monotonic() < deadline:
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    if not number.strip():
-        xvfb.kill()
-        raise RuntimeError("Xvfb did not report a display")
-    return xvfb, ":" + number.decode().strip()
 
 
 def stop(process):
@@ -177,8 +157,8 @@ class Desktop:
 
     def start(self):
         global pyatspi, GLib
-        xvfb, display = start_display()
-        self.processes.append(xvfb)
+        server, display = xvfb.start("640x800x24", STEP_TIMEOUT)
+        self.processes.append(server)
         os.environ["DISPLAY"] = display
         self.processes.append(subprocess.Popen(
             [BUS_LAUNCHER, "--launch-immediately", "--a11y=1", "--screen-reader=0"],

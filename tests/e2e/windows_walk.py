@@ -44,6 +44,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 import panel_drawn  # noqa: E402
+import xvfb  # noqa: E402
 
 GREY = (0x99, 0x99, 0x99)
 GREEN = (0x69, 0xC5, 0x6E)
@@ -104,17 +105,12 @@ class Walk:
     def start_display(self):
         if os.environ.get("DISPLAY") and os.environ.get("WALK_SLOW") == "1":
             return
-        n = 90
-        while os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
-            n += 1
-        self.procs.append(subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1920x1200x24", "-noreset", "-nolisten", "tcp"],
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        os.environ["DISPLAY"] = f":{n}"
-        for _ in range(100):
-            if subprocess.run(["xdpyinfo"], capture_output=True).returncode == 0:
-                return
-            time.sleep(0.1)
-        raise WalkFailed("Xvfb did not start")
+        try:
+            process, display = xvfb.start("1920x1200x24")
+        except RuntimeError as error:
+            raise WalkFailed(str(error))
+        self.procs.append(process)
+        os.environ["DISPLAY"] = display
 
     def make_prefix(self):
         self.version = build_version(self.zip_path)
