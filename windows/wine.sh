@@ -29,7 +29,8 @@ wine_lib_start_display() {
     WINE_LIB_XVFB=$!
     for i in $(seq 300); do
         if grep -qx '[0-9][0-9]*' "$reported"; then
-            export DISPLAY=":$(cat "$reported")"
+            DISPLAY=":$(cat "$reported")"
+            export DISPLAY
             rm -f "$reported"
             return 0
         fi
