@@ -363,8 +363,19 @@ class Walk:
 
     def tool_running(self):
         # Wine shows a Windows program by its Windows path (D:\\...\\eflash.exe),
-        # unlike any Linux stand-in run beside this walk.
-        return subprocess.run(["pgrep", "-f", r"\\eflash\.exe"], capture_output=True).returncode == 0
+        # unlike any Linux stand-in run beside this walk. Other Wine runs on
+        # the machine may have an eflash.exe of their own: only one started
+        # in this walk's prefix counts.
+        ours = ("WINEPREFIX=" + os.environ["WINEPREFIX"]).encode()
+        found = subprocess.run(["pgrep", "-f", r"\\eflash\.exe"], capture_output=True, text=True).stdout.split()
+        for pid in found:
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    if ours in f.read().split(b"\0"):
+                        return True
+            except OSError:
+                continue
+        return False
 
     def close(self):
         if self.window:
