@@ -3,7 +3,7 @@
 #  1. deployment: every DLL imported by any .exe or .dll in it (recursively)
 #     is in the package or is a Windows system DLL;
 #  2. resources: burnlight.exe carries the icon IDI_ICON1 and the version
-#     record of CMake's project() (e.g. 1.1.0.0) "Burnlight", and is a
+#     record of CMake's project() version, "Burnlight", and is a
 #     Windows GUI executable;
 #  3. under Wine, from a fresh prefix that sees only the unzipped package (no
 #     drive reaches the build machine's Qt kit), on Xvfb: the window titled
