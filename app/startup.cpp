@@ -73,7 +73,7 @@ bool setUpView(QQuickView &view, const QUrl &root)
         return false;
 
     view.setIcon(QGuiApplication::windowIcon());
-    view.setTitle(QStringLiteral("Burnlight ") + QStringLiteral("v1.1"));
+    view.setTitle(QStringLiteral(BURNLIGHT_TITLE));
     view.show();
     return true;
 }

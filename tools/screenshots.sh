@@ -3,13 +3,20 @@
 # test scene_golden compares every frame with, and copies four of them to the
 # README's pictures (docs/*.png). Run it on purpose, when the panel's look is
 # meant to change, and look at the pictures before committing them.
-# The frames come from the real panel against simulated devices on port 80
-# of 127.0.0.91-98 (run as root, preferably inside `unshare -n`), drawn by
-# the offscreen platform with the software renderer, as the test draws them.
+# The frames come from the real panel against simulated devices, drawn by
+# the offscreen platform with the software renderer: the test scene_golden
+# itself, run by CTest (which gives it its block of loopback addresses) in a
+# network namespace of its own (tests/own-network.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BURNLIGHT_BUILD:-$root/build}"
-"$root/tools/setup.sh"
+# shellcheck source=tests/own-network.sh
+. "$root/tests/own-network.sh"
+
+if [ "${BURNLIGHT_OWN_NETWORK:-}" != 1 ]; then
+    "$root/tools/setup.sh"
+    own_network "$@"
+fi
 cmake -S "$root" -B "$build" >/dev/null
 cmake --build "$build" --target tst_scene -j"$(nproc)"
 
@@ -17,8 +24,7 @@ cmake --build "$build" --target tst_scene -j"$(nproc)"
 frames="$(mktemp -d)"
 trap 'rm -rf "$frames"' EXIT
 echo "Drawing the panel's frames ..."
-QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software QML_DISABLE_DISK_CACHE=1 BURNLIGHT_GOLDEN_UPDATE="$frames" \
-    "$build/tests/tst_scene" -input "$root/tests/scene/tst_golden.qml"
+(cd "$build" && BURNLIGHT_GOLDEN_UPDATE="$frames" ctest -R '^scene_golden$' --output-on-failure)
 
 mkdir -p "$root/tests/golden" "$root/docs"
 cp "$frames"/*.png "$root/tests/golden/"

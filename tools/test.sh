@@ -4,14 +4,23 @@
 # short fuzz run of the output and trailer parsers, and a quick pass of the
 # benchmarks so that they keep working (no targets enforced there), then the
 # Windows lane (windows/lane.sh), which runs only where the Qt kit for
-# Windows has been built. Tests run in parallel, one per core: each test file
-# has its own device addresses and working folder.
+# Windows has been built. Tests run in parallel, one per core: each test
+# has its own block of device addresses and its own working folder.
+# Packages are installed first; everything after runs in a network namespace
+# of its own (tests/own-network.sh), as an ordinary user or as root alike.
 # BURNLIGHT_TEST_PLAIN=1 runs the plain suite only.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BURNLIGHT_BUILD:-$root/build}"
+# shellcheck source=tests/own-network.sh
+. "$root/tests/own-network.sh"
 
-"$root/tools/setup.sh"
+if [ "${BURNLIGHT_OWN_NETWORK:-}" != 1 ]; then
+    "$root/tools/setup.sh"
+    [ "${BURNLIGHT_TEST_PLAIN:-0}" = 1 ] || "$root/windows/lane.sh" --install
+    own_network "$@"
+fi
+
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)"
 (cd "$build" && ctest --output-on-failure --timeout 600 -j"$(nproc)")

@@ -3,12 +3,16 @@
 #  1. deployment: every DLL imported by any .exe or .dll in it (recursively)
 #     is in the package or is a Windows system DLL;
 #  2. resources: burnlight.exe carries the icon IDI_ICON1 and the version
-#     record 1.1.0.0 "Burnlight", and is a Windows GUI executable;
+#     record of CMake's project() version, "Burnlight", and is a
+#     Windows GUI executable;
 #  3. under Wine, from a fresh prefix that sees only the unzipped package (no
 #     drive reaches the build machine's Qt kit), on Xvfb: the window titled
-#     "Burnlight v1.1" is 320 x 550, cannot be resized, and the panel is drawn;
-#     at 200 % display scaling (LogPixels 192) it is 640 x 1100, panel whole.
-# Usage: windows-check.sh ZIP [SCREENSHOT.png]
+#     "Burnlight v<major>.<minor>" is 320 x 550, cannot be resized, and the
+#     panel is drawn; at 200 % display scaling (LogPixels 192) it is
+#     640 x 1100, panel whole.
+# The version, the title and the zip's name it expects come from the
+# version.env of the build folder that holds the zip (windows/package.sh).
+# Usage: windows/check.sh ZIP [SCREENSHOT.png]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 zip="$(realpath "$1")"
@@ -17,6 +21,15 @@ name="$(basename "$zip" .zip)"
 
 say() { printf '[windows-check] %s\n' "$*"; }
 fail() { say "FAILED: $*"; exit 1; }
+
+[ -f "$(dirname "$zip")/version.env" ] || fail "no version.env beside $zip: check the zip where windows/package.sh made it"
+# shellcheck source=/dev/null
+. "$(dirname "$zip")/version.env"
+[ "$name" = "$BURNLIGHT_PACKAGE" ] || fail "the zip is named $name, the build's version names it $BURNLIGHT_PACKAGE"
+# The record holds four numbers; project() may give three.
+record_version="$BURNLIGHT_VERSION"
+while [ "$(tr -cd . <<<"$record_version" | wc -c)" -lt 3 ]; do record_version="$record_version.0"; done
+title_pattern="^${BURNLIGHT_TITLE//./\\.}\$"
 
 # shellcheck source=windows/wine.sh
 . "$root/windows/wine.sh"
@@ -41,19 +54,20 @@ resources="$(wrestool -l "$exe")"
 grep -q -- "--type=14 --name='IDI_ICON1'" <<<"$resources" || fail "no icon group IDI_ICON1 in burnlight.exe"
 grep -q -- '--type=3 ' <<<"$resources" || fail "no icon images in burnlight.exe"
 version="$(wrestool -x --raw --type=16 "$exe" | iconv -f UTF-16LE -t UTF-8 2>/dev/null | tr -c '[:print:]' '\n')"
-for want in "FileVersion" "1.1.0.0" "ProductVersion" "ProductName" "Burnlight"; do
+for want in "FileVersion" "$record_version" "ProductVersion" "ProductName" "Burnlight"; do
     grep -qx -- "$want" <<<"$version" || fail "version record lacks \"$want\""
 done
-# VS_FIXEDFILEINFO: file and product version 1.1.0.0 as two pairs of words.
-python3 - "$exe" <<'EOF' || fail "fixed version numbers are not 1.1.0.0"
+# VS_FIXEDFILEINFO: file and product version as two pairs of words each.
+python3 - "$exe" "$record_version" <<'EOF' || fail "fixed version numbers are not $record_version"
 import struct, subprocess, sys
 data = subprocess.run(["wrestool", "-x", "--raw", "--type=16", sys.argv[1]], check=True, capture_output=True).stdout
 at = data.find(struct.pack("<I", 0xFEEF04BD))
 fms, fls, pms, pls = struct.unpack_from("<IIII", data, at + 8)
-want = (1 << 16 | 1, 0)
-sys.exit(0 if (fms, fls) == want and (pms, pls) == want else 1)
+a, b, c, d = (int(n) for n in sys.argv[2].split("."))
+want = (a << 16 | b, c << 16 | d)
+sys.exit(0 if at >= 0 and (fms, fls) == want and (pms, pls) == want else 1)
 EOF
-say "   icon IDI_ICON1, version 1.1.0.0 \"Burnlight\", Windows GUI subsystem"
+say "   icon IDI_ICON1, version $record_version \"Burnlight\", Windows GUI subsystem"
 
 say "3. under Wine (fresh prefix, only the package visible as drive D:)"
 wine_lib_start_display
@@ -63,7 +77,7 @@ check_window() {
     local width="$1" height="$2" capture="$3" window size hints
     (cd "$folder" && exec wine "D:\\$name\\burnlight.exe" >"$tmp/wine.log" 2>&1) &
     disown
-    window="$(wine_lib_wait_window '^Burnlight v1\.1$' 120)" || { cat "$tmp/wine.log"; fail "no window titled \"Burnlight v1.1\""; }
+    window="$(wine_lib_wait_window "$title_pattern" 120)" || { cat "$tmp/wine.log"; fail "no window titled \"$BURNLIGHT_TITLE\""; }
     sleep 2
     size="$(xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')"
     [ "$size" = "${width}x${height}" ] || fail "window is $size, not ${width}x${height}"
@@ -79,7 +93,7 @@ check_window() {
 }
 check_window 320 550 "$tmp/window.png"
 if [ -n "$shot" ]; then cp "$tmp/window.png" "$shot"; say "   screenshot: $shot"; fi
-say "   window \"Burnlight v1.1\" 320x550, fixed size, panel drawn"
+say "   window \"$BURNLIGHT_TITLE\" 320x550, fixed size, panel drawn"
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
 check_window 640 1100 "$tmp/window-200.png"
 say "   at 200 % scaling (LogPixels 192): 640x1100, fixed size, whole panel drawn"

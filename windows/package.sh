@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds burnlight.exe with the Qt kit for Windows (windows/kit.sh)
 # and packs the portable folder a technician unzips:
-#   build-windows/burnlight-1.1-windows-x64.zip
-# holding burnlight-1.1-windows-x64/ with the program, the Qt DLLs, the
+#   build-windows/burnlight-<major>.<minor>-windows-x64.zip
+# (the version of CMake's project(); the name is read from the build's
+# version.env) holding one folder of that name with the program, the Qt DLLs, the
 # platform and image format plugins, every Qt Quick module the scene imports
 # (as the kit's qmlimportscanner finds them), the MinGW runtime, the licence
 # texts and a README.txt. BURNLIGHT_WINDOWS_BUILD overrides the build folder.
@@ -11,7 +12,6 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=windows/kit-path.sh
 . "$root/windows/kit-path.sh"
 build="${BURNLIGHT_WINDOWS_BUILD:-$root/build-windows}"
-name="burnlight-1.1-windows-x64"
 
 say() { printf '[windows-package] %s\n' "$*"; }
 
@@ -34,6 +34,9 @@ say "building burnlight.exe in $build"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/windows/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DBURNLIGHT_TESTS=OFF >/dev/null
 cmake --build "$build" --target burnlight -j"$(nproc)"
+# shellcheck source=/dev/null
+. "$build/version.env"
+name="$BURNLIGHT_PACKAGE"
 
 stage="$build/package/$name"
 rm -rf "$build/package" "$build/$name.zip"
@@ -78,7 +81,7 @@ cp -r "$kit/licenses/." "$stage/licenses/qt/"
 for pkg in gcc-mingw-w64-base mingw-w64-common; do
     [ -f "/usr/share/doc/$pkg/copyright" ] && cp "/usr/share/doc/$pkg/copyright" "$stage/licenses/$pkg.txt"
 done
-sed 's/$/\r/' "$root/windows/package-readme.txt" >"$stage/README.txt"
+cp "$build/package-readme.txt" "$stage/README.txt"
 
 (cd "$build/package" && zip -qr9 "../$name.zip" "$name")
 say "made $build/$name.zip ($(du -k "$build/$name.zip" | cut -f1) KiB):"

@@ -1,7 +1,7 @@
 # Sourced by the Windows lane's scripts: Xvfb displays and Wine prefixes.
 # Functions:
 #   wine_lib_install            installs Wine, Xvfb and the X tools the checks use
-#   wine_lib_start_display      starts Xvfb on a free display, exports DISPLAY
+#   wine_lib_start_display      starts Xvfb on a display it picks, exports DISPLAY
 #   wine_lib_fresh_prefix P D   makes a new Wine prefix P whose only drives are
 #                               C: and D: (= folder D); exports WINEPREFIX
 #   wine_lib_wait_window RE S   prints the id of the first window whose name
@@ -21,17 +21,24 @@ wine_lib_install() {
 }
 
 wine_lib_start_display() {
-    local n=90
-    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1920x1200x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display itself and writes its number once it takes
+    # clients, so that runs side by side never race for a number.
+    local reported i
+    reported="$(mktemp /tmp/burnlight-display.XXXXXX)"
+    Xvfb -displayfd 3 -screen 0 1920x1200x24 -noreset -nolisten tcp 3>"$reported" >/dev/null 2>&1 &
     WINE_LIB_XVFB=$!
-    export DISPLAY=":$n"
-    local i
-    for i in $(seq 100); do
-        xdpyinfo >/dev/null 2>&1 && return 0
+    for i in $(seq 300); do
+        if grep -qx '[0-9][0-9]*' "$reported"; then
+            DISPLAY=":$(cat "$reported")"
+            export DISPLAY
+            rm -f "$reported"
+            return 0
+        fi
+        kill -0 "$WINE_LIB_XVFB" 2>/dev/null || break
         sleep 0.1
     done
-    echo "Xvfb did not start on $DISPLAY" >&2
+    rm -f "$reported"
+    echo "Xvfb reported no display" >&2
     return 1
 }
 

@@ -12,9 +12,15 @@ The test starts its own virtual display (Xvfb picks a free number), the
 accessibility bus and registry, the devices (port 80 of 127.0.0.x, so it
 runs as root, best in a private network namespace) and the program in a
 temporary working directory. It prints the accessibility tree at each stage.
+From CTest's environment it takes the window title the build gives the
+program (BURNLIGHT_TITLE) and its block of loopback addresses
+(BURNLIGHT_ADDRESSES), which must hold every device of the demo's set.
 """
 
+import importlib.util
+import ipaddress
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -24,8 +30,12 @@ import time
 import unittest
 import warnings
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xvfb  # noqa: E402
+
 PROGRAM = None
 DEVICES_COMMAND = None
+WINDOW_TITLE = None
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 REGISTRY = "/usr/libexec/at-spi2-registryd"
 
@@ -40,29 +50,6 @@ FLASH_TIMEOUT = 60
 
 pyatspi = None
 GLib = None
-
-
-def start_display():
-    """Starts Xvfb on a display number it finds free itself."""
-    read_end, write_end = os.pipe()
-    # -noreset: the accessibility bus address lives on the root window and
-    # would be wiped when the first client disconnects.
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp", "-screen", "0", "640x800x24"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + STEP_TIMEOUT
-    while not number.endswith(b"\n") and time.monotonic() < deadline:
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    if not number.strip():
-        xvfb.kill()
-        raise RuntimeError("Xvfb did not report a display")
-    return xvfb, ":" + number.decode().strip()
 
 
 def stop(process):
@@ -177,8 +164,8 @@ class Desktop:
 
     def start(self):
         global pyatspi, GLib
-        xvfb, display = start_display()
-        self.processes.append(xvfb)
+        server, display = xvfb.start("640x800x24", STEP_TIMEOUT)
+        self.processes.append(server)
         os.environ["DISPLAY"] = display
         self.processes.append(subprocess.Popen(
             [BUS_LAUNCHER, "--launch-immediately", "--a11y=1", "--screen-reader=0"],
@@ -265,7 +252,8 @@ class Session:
         self.processes.append(self.program)
         self.app = wait_for("the program on the bus", self.find_app)
         self.window = wait_for("the program's window", lambda: subprocess.run(
-            ["xdotool", "search", "--name", "^Burnlight v"], capture_output=True, text=True).stdout.split()[0])
+            ["xdotool", "search", "--name", "^%s$" % re.escape(WINDOW_TITLE)], capture_output=True,
+            text=True).stdout.split()[0])
         self.activate(self.window)
 
     def find_app(self):
@@ -289,8 +277,9 @@ class Session:
         # Gone from the bus before the next program comes.
         wait_for("the program to leave the bus", lambda: self.find_app() is None)
 
-    def nodes(self, window_name="Burnlight v1.1"):
+    def nodes(self, window_name=None):
         """The window's tree, fresh from the program (no cached answers)."""
+        window_name = window_name or WINDOW_TITLE
         self.app.clear_cache()
         out = []
 
@@ -531,12 +520,33 @@ class Accessibility(unittest.TestCase):
         pump(0.2)
 
 
+def demo_addresses(script):
+    """The addresses of every device the demo's script starts."""
+    spec = importlib.util.spec_from_file_location("demo_devices", script)
+    demo = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(demo)
+    return [ipaddress.ip_address(device[0]) for device in demo.DEVICES]
+
+
 def main():
-    global PROGRAM, DEVICES_COMMAND
+    global PROGRAM, DEVICES_COMMAND, WINDOW_TITLE
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     PROGRAM = os.path.abspath(sys.argv[1])
     DEVICES_COMMAND = [os.path.abspath(sys.argv[2])] + sys.argv[3:]
+    WINDOW_TITLE = os.environ.get("BURNLIGHT_TITLE")
+    if not WINDOW_TITLE or "BURNLIGHT_ADDRESSES" not in os.environ:
+        sys.exit("BURNLIGHT_TITLE and BURNLIGHT_ADDRESSES come from CTest: run the test through it")
+    # Tests run side by side: a demo device outside this test's block could
+    # meet another test's devices.
+    block = ipaddress.ip_network(os.environ["BURNLIGHT_ADDRESSES"])
+    addresses = demo_addresses(DEVICES_COMMAND[0])
+    outside = [str(a) for a in addresses if a not in block]
+    if outside:
+        sys.exit("demo devices outside the block %s: %s" % (block, ", ".join(outside)))
+    for device in (PLAIN_DEVICE, LOCKED_DEVICE):
+        if ipaddress.ip_address(device[0]) not in addresses:
+            sys.exit("the demo's set has no device on %s" % device[0])
     # The client library's own deprecations are not ours to fix.
     warnings.simplefilter("ignore", DeprecationWarning)
     warnings.simplefilter("ignore", ImportWarning)

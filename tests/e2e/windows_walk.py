@@ -5,6 +5,9 @@ loopback, and takes a screenshot of each stage.
 
     windows_walk.py ZIP STANDIN_EXE [SHOTS_DIR]
 
+ZIP is read where windows/package.sh made it: the version.env beside it
+(written by CMake from project()) names the package and the window title.
+
 Unzips the package into a fresh folder of a fresh Wine prefix (drive D:, no
 drive reaching the build machine), puts the stand-in tool beside
 burnlight.exe as arpping.exe and eflash.exe, and then, in one window:
@@ -28,6 +31,8 @@ import hashlib
 import json
 import os
 import random
+import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -39,6 +44,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 import panel_drawn  # noqa: E402
+import xvfb  # noqa: E402
 
 GREY = (0x99, 0x99, 0x99)
 GREEN = (0x69, 0xC5, 0x6E)
@@ -71,6 +77,15 @@ class WalkFailed(Exception):
     pass
 
 
+def build_version(zip_path):
+    """What the package's build says of its version (version.env)."""
+    path = os.path.join(os.path.dirname(zip_path), "version.env")
+    if not os.path.exists(path):
+        raise WalkFailed(f"no version.env beside {zip_path}: walk the zip where windows/package.sh made it")
+    with open(path) as f:
+        return dict(token.split("=", 1) for token in shlex.split(f.read(), comments=True))
+
+
 def run(*args, **kw):
     return subprocess.run(args, check=True, capture_output=True, text=True, **kw).stdout
 
@@ -84,24 +99,21 @@ class Walk:
         self.zip_path = zip_path
         self.standin = standin
         self.window = None
+        self.version = None
 
     # -- set-up ---------------------------------------------------------
     def start_display(self):
         if os.environ.get("DISPLAY") and os.environ.get("WALK_SLOW") == "1":
             return
-        n = 90
-        while os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
-            n += 1
-        self.procs.append(subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1920x1200x24", "-noreset", "-nolisten", "tcp"],
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        os.environ["DISPLAY"] = f":{n}"
-        for _ in range(100):
-            if subprocess.run(["xdpyinfo"], capture_output=True).returncode == 0:
-                return
-            time.sleep(0.1)
-        raise WalkFailed("Xvfb did not start")
+        try:
+            process, display = xvfb.start("1920x1200x24")
+        except RuntimeError as error:
+            raise WalkFailed(str(error))
+        self.procs.append(process)
+        os.environ["DISPLAY"] = display
 
     def make_prefix(self):
+        self.version = build_version(self.zip_path)
         drive = os.path.join(self.tmp, "drive")
         os.makedirs(drive)
         prefix = os.path.join(self.tmp, "prefix")
@@ -112,10 +124,9 @@ class Walk:
         os.symlink(drive, os.path.join(prefix, "dosdevices", "d:"))
         with zipfile.ZipFile(self.zip_path) as z:
             z.extractall(drive)
-        folders = glob.glob(os.path.join(drive, "burnlight-*"))
-        if len(folders) != 1:
-            raise WalkFailed("the zip holds no single burnlight folder")
-        self.folder = folders[0]
+        self.folder = os.path.join(drive, self.version["BURNLIGHT_PACKAGE"])
+        if not os.path.isdir(self.folder):
+            raise WalkFailed(f"the zip holds no folder {self.version['BURNLIGHT_PACKAGE']}")
         self.dos_folder = "D:\\" + os.path.basename(self.folder)
         for tool in ("arpping.exe", "eflash.exe"):
             shutil.copy(self.standin, os.path.join(self.folder, tool))
@@ -147,7 +158,7 @@ class Walk:
         log = open(os.path.join(self.tmp, "wine.log"), "w")
         self.program = subprocess.Popen(["wine", self.dos_folder + "\\burnlight.exe"], cwd=self.folder,
                                         stdout=log, stderr=subprocess.STDOUT)
-        self.window = self.wait_window("^Burnlight v1\\.1$", 120)
+        self.window = self.wait_window("^" + re.escape(self.version["BURNLIGHT_TITLE"]) + "$", 120)
         time.sleep(1)
         self.origin = self.window_origin(self.window)
         self.expect(lambda p: panel_drawn.main(self.capture()) == 0, "the panel to be drawn", 30)
@@ -352,8 +363,19 @@ class Walk:
 
     def tool_running(self):
         # Wine shows a Windows program by its Windows path (D:\\...\\eflash.exe),
-        # unlike any Linux stand-in run beside this walk.
-        return subprocess.run(["pgrep", "-f", r"\\eflash\.exe"], capture_output=True).returncode == 0
+        # unlike any Linux stand-in run beside this walk. Other Wine runs on
+        # the machine may have an eflash.exe of their own: only one started
+        # in this walk's prefix counts.
+        ours = ("WINEPREFIX=" + os.environ["WINEPREFIX"]).encode()
+        found = subprocess.run(["pgrep", "-f", r"\\eflash\.exe"], capture_output=True, text=True).stdout.split()
+        for pid in found:
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    if ours in f.read().split(b"\0"):
+                        return True
+            except OSError:
+                continue
+        return False
 
     def close(self):
         if self.window:

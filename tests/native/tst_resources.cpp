@@ -4,6 +4,10 @@
 #include <QtEndian>
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 QByteArray readResource(const QString &path)
@@ -142,6 +146,29 @@ QList<IconEntry> iconEntries(const QByteArray &data, QString *problem)
 
 const QList<int> IconSizes = { 16, 24, 32, 48, 64, 96, 128, 192, 256, 512 };
 
+// The version the build was given, as the four numbers Windows shows.
+QString fourPartVersion()
+{
+    QStringList parts = QStringLiteral(BURNLIGHT_PROJECT_VERSION).split(QLatin1Char('.'));
+    while (parts.size() < 4)
+        parts.append(QStringLiteral("0"));
+    return parts.join(QLatin1Char('.'));
+}
+
+#ifdef Q_OS_WIN
+// The program's version record as Windows reads it; empty when it has none.
+QByteArray versionRecord()
+{
+    const std::wstring program = QDir::toNativeSeparators(QStringLiteral(BURNLIGHT_PROGRAM)).toStdWString();
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(program.c_str(), &ignored);
+    QByteArray record(int(size), '\0');
+    if (size == 0 || !GetFileVersionInfoW(program.c_str(), 0, size, record.data()))
+        return QByteArray();
+    return record;
+}
+#endif
+
 } // namespace
 
 class TstResources : public QObject {
@@ -157,6 +184,9 @@ private slots:
     void dropTargetShowsDragOver();
     void iconFile();
     void iconLoadsInQt();
+    void versionNumbers();
+    void versionTexts_data();
+    void versionTexts();
 };
 
 void TstResources::pathExists_data()
@@ -296,6 +326,57 @@ void TstResources::iconLoadsInQt()
         iconSizes.append(size.width());
     std::sort(iconSizes.begin(), iconSizes.end());
     QCOMPARE(iconSizes, IconSizes);
+}
+
+void TstResources::versionNumbers()
+{
+#ifdef Q_OS_WIN
+    const QByteArray record = versionRecord();
+    QVERIFY2(!record.isEmpty(), "burnlight.exe carries no version record");
+    VS_FIXEDFILEINFO *fixed = nullptr;
+    UINT length = 0;
+    QVERIFY(VerQueryValueW(record.constData(), L"\\", reinterpret_cast<void **>(&fixed), &length));
+    QVERIFY(length >= sizeof(VS_FIXEDFILEINFO));
+    QCOMPARE(fixed->dwSignature, DWORD(0xFEEF04BD));
+    const auto words = [](DWORD high, DWORD low) {
+        return QStringLiteral("%1.%2.%3.%4").arg(HIWORD(high)).arg(LOWORD(high)).arg(HIWORD(low)).arg(LOWORD(low));
+    };
+    QCOMPARE(words(fixed->dwFileVersionMS, fixed->dwFileVersionLS), fourPartVersion());
+    QCOMPARE(words(fixed->dwProductVersionMS, fixed->dwProductVersionLS), fourPartVersion());
+#else
+    QSKIP("only a Windows program carries a version record");
+#endif
+}
+
+void TstResources::versionTexts_data()
+{
+#ifndef Q_OS_WIN
+    QSKIP("only a Windows program carries a version record");
+#endif
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("file version") << "FileVersion" << fourPartVersion();
+    QTest::newRow("product version") << "ProductVersion" << fourPartVersion();
+    QTest::newRow("product name") << "ProductName"
+                                  << "Burnlight";
+}
+
+void TstResources::versionTexts()
+{
+#ifdef Q_OS_WIN
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+
+    const QByteArray record = versionRecord();
+    QVERIFY2(!record.isEmpty(), "burnlight.exe carries no version record");
+    const std::wstring path = (QStringLiteral("\\StringFileInfo\\040904b0\\") + name).toStdWString();
+    wchar_t *text = nullptr;
+    UINT length = 0;
+    QVERIFY2(VerQueryValueW(record.constData(), path.c_str(), reinterpret_cast<void **>(&text), &length) && text,
+        qPrintable(name + QStringLiteral(" is missing")));
+    QCOMPARE(QString::fromWCharArray(text), value);
+#endif
 }
 
 QTEST_MAIN(TstResources)

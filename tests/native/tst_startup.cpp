@@ -48,6 +48,14 @@ int quitReceivers(const QQmlEngine *engine)
     return ReceiverCount::of(engine, SIGNAL(quit()));
 }
 
+// The title names the product and "v" with the first two numbers of the
+// version the build was given.
+QString expectedTitle()
+{
+    const QStringList version = QStringLiteral(BURNLIGHT_PROJECT_VERSION).split(QLatin1Char('.'));
+    return QStringLiteral("Burnlight v%1.%2").arg(version.value(0), version.value(1));
+}
+
 } // namespace
 
 class TstStartup : public QObject {
@@ -209,7 +217,7 @@ void TstStartup::mainWindow()
 
     QQuickView view;
     QVERIFY(Startup::setUpView(view, scene));
-    QCOMPARE(view.title(), QStringLiteral("Burnlight v1.1"));
+    QCOMPARE(view.title(), expectedTitle());
     QCOMPARE(view.minimumSize(), QSize(320, 550));
     QCOMPARE(view.maximumSize(), QSize(320, 550));
     QVERIFY(view.isVisible());
@@ -286,7 +294,7 @@ void TstStartup::brokenRootScene()
     QVERIFY(!Startup::setUpView(view, broken));
     QCOMPARE(view.status(), QQuickView::Error);
     QVERIFY(!view.isVisible());
-    QVERIFY(view.title() != QStringLiteral("Burnlight v1.1"));
+    QVERIFY(view.title() != expectedTitle());
 
     // A missing file fails the same way.
     QQuickView missing;

@@ -1,7 +1,9 @@
 # Runs a test command and fails when its standard output or error carries a
 # technician's password or its MD5 digest: nothing the program prints may
-# give them away.
+# give them away. The output is passed on while the command runs, so that a
+# test that CTest ends at its timeout still shows how far it came.
 #   cmake -DSECRETS="pw1,pw2" -P check_output.cmake -- command args...
+cmake_minimum_required(VERSION 3.18)
 set(command)
 set(collect FALSE)
 math(EXPR last "${CMAKE_ARGC} - 1")
@@ -16,9 +18,8 @@ if(NOT command)
     message(FATAL_ERROR "check_output: no command given after --")
 endif()
 
-execute_process(COMMAND ${command} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
-message("${out}")
-message("${err}")
+execute_process(COMMAND ${command} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result
+    ECHO_OUTPUT_VARIABLE ECHO_ERROR_VARIABLE)
 
 string(REPLACE "," ";" secrets "${SECRETS}")
 set(leaks)

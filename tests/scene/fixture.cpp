@@ -45,6 +45,20 @@ QString key(const QString &host, int port)
     return host + QLatin1Char(':') + QString::number(port);
 }
 
+QPair<QHostAddress, int> addressBlock()
+{
+    static const QPair<QHostAddress, int> block = [] {
+        const QString text = qEnvironmentVariable("BURNLIGHT_ADDRESSES");
+        const QPair<QHostAddress, int> subnet = QHostAddress::parseSubnet(text);
+        if (subnet.first.protocol() != QAbstractSocket::IPv4Protocol || !subnet.first.isLoopback() || subnet.second != 16)
+            qFatal("BURNLIGHT_ADDRESSES is \"%s\", not a block 127.N.0.0/16: run the scene tests through CTest, "
+                   "which gives every test a block of its own",
+                qPrintable(text));
+        return subnet;
+    }();
+    return block;
+}
+
 } // namespace
 
 Fixture::Fixture(QObject *parent) : QObject(parent) { }
@@ -92,12 +106,22 @@ QString Fixture::requestLogPath(const QString &host, int port) const
     return simDir() + QStringLiteral("/%1-%2.requests.jsonl").arg(host).arg(port);
 }
 
+QString Fixture::address(int subnet, int host) const
+{
+    if (subnet < 0 || subnet > 255 || host < 1 || host > 254)
+        qFatal("no address %d.%d in a block of loopback addresses", subnet, host);
+    return QHostAddress(addressBlock().first.toIPv4Address() + quint32(subnet << 8) + quint32(host)).toString();
+}
+
 bool Fixture::startDevice(const QString &host, int port, const QVariantMap &config)
 {
-    // Simulated devices live on loopback only; nothing else may be reached.
+    // Simulated devices live on loopback only, each test in its own block.
     const QHostAddress address(host);
-    if (address.isNull() || !address.isLoopback() || address.protocol() != QAbstractSocket::IPv4Protocol)
+    if (address.protocol() != QAbstractSocket::IPv4Protocol || !address.isInSubnet(addressBlock())) {
+        qWarning("refusing a device on %s: outside this test's block %s", qPrintable(host),
+            qPrintable(qEnvironmentVariable("BURNLIGHT_ADDRESSES")));
         return false;
+    }
     workDir();
     stopDevice(host, port);
 

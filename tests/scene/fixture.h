@@ -28,8 +28,14 @@ public:
     // (Re)installs both stand-in tools in the working directory.
     Q_INVOKABLE void installStandins();
 
-    // Starts a simulated device on host:port (host must be a 127.x.y.z
-    // address) with the given configuration and waits until it listens.
+    // The address subnet.host of this test's own block of loopback
+    // addresses, 127.N.subnet.host. CTest runs tests side by side and the
+    // devices share port 80, so every test owns a block 127.N.0.0/16, handed
+    // to it in BURNLIGHT_ADDRESSES by the plan in tests/CMakeLists.txt.
+    Q_INVOKABLE QString address(int subnet, int host) const;
+
+    // Starts a simulated device on host:port (host must lie in this test's
+    // block) with the given configuration and waits until it listens.
     Q_INVOKABLE bool startDevice(const QString &host, int port, const QVariantMap &config);
     Q_INVOKABLE void stopDevice(const QString &host, int port);
     Q_INVOKABLE void stopDevices();

@@ -94,7 +94,7 @@ Item {
             }, {
                 "tag": "testing-address",
                 "reach": function() {
-                    verify(Fixture.startDevice("127.0.0.91", 80, {
+                    verify(Fixture.startDevice(Fixture.address(0, 91), 80, {
                         "faults": {
                             "*": "silent"
                         },
@@ -102,7 +102,7 @@ Item {
                             "hang": true
                         }
                     }));
-                    enterIp("127.0.0.91");
+                    enterIp(Fixture.address(0, 91));
                     // The panel gives up on a silent device after 3 s; a slow
                     // run must not race that.
                     p.resp.stop();
@@ -112,11 +112,11 @@ Item {
             }, {
                 "tag": "password-asked",
                 "reach": function() {
-                    verify(Fixture.startDevice("127.0.0.92", 80, {
+                    verify(Fixture.startDevice(Fixture.address(0, 92), 80, {
                         "family": "KV2600",
                         "password": "s3cret"
                     }));
-                    testAddress("127.0.0.92");
+                    testAddress(Fixture.address(0, 92));
                     waitTurnedUp(p.password);
                     // The panel grows by the password bar on the next layout;
                     // by how much is the frame's to show.
@@ -127,7 +127,7 @@ Item {
             }, {
                 "tag": "identified",
                 "reach": function() {
-                    identified("127.0.0.93", {
+                    identified(Fixture.address(0, 93), {
                         "family": "WIFI",
                         "revision": "B"
                     });
@@ -136,7 +136,7 @@ Item {
             }, {
                 "tag": "ready-to-flash",
                 "reach": function() {
-                    readyToFlash("127.0.0.94", {
+                    readyToFlash(Fixture.address(0, 94), {
                         "family": "WIFI",
                         "revision": "B"
                     }, "wifi.bin", "QRVC");
@@ -145,7 +145,7 @@ Item {
             }, {
                 "tag": "flashing",
                 "reach": function() {
-                    readyToFlash("127.0.0.95", {
+                    readyToFlash(Fixture.address(0, 95), {
                         "family": "WIFI",
                         "revision": "B",
                         "flash": {
@@ -159,7 +159,7 @@ Item {
             }, {
                 "tag": "complete",
                 "reach": function() {
-                    readyToFlash("127.0.0.96", {
+                    readyToFlash(Fixture.address(0, 96), {
                         "family": "POE",
                         "revision": "B",
                         "flash": {
@@ -173,7 +173,7 @@ Item {
             }, {
                 "tag": "invalid-file",
                 "reach": function() {
-                    identified("127.0.0.97", {
+                    identified(Fixture.address(0, 97), {
                         "family": "POE",
                         "revision": "B"
                     }, "wifi.bin", "QRVC");
@@ -184,7 +184,7 @@ Item {
             }, {
                 "tag": "flash-error",
                 "reach": function() {
-                    readyToFlash("127.0.0.98", {
+                    readyToFlash(Fixture.address(0, 98), {
                         "family": "KV2600",
                         "revision": "B",
                         "flash": {

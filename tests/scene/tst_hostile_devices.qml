@@ -128,7 +128,7 @@ Item {
                 "expected": "POE Clock Type A"
             }];
             for (var i = 0; i < rows.length; ++i)
-                rows[i].ip = "127.0.43." + (1 + i);
+                rows[i].ip = Fixture.address(43, 1 + i);
             return rows;
         }
 
@@ -170,15 +170,15 @@ Item {
             var pages = ["/index.html", "/var/www/settings.html", "/var/www/version.html", "/var/www/mac.html", "/var/www/update.html"];
             var rows = [];
             [301, 302, 303, 307, 308].forEach(function(status, i) {
-                var ip = "127.0.46." + (3 * i + 1);
+                var ip = Fixture.address(46, 3 * i + 1);
                 rows.push({
                     "tag": status + " to another address",
                     "status": status,
                     "ip": ip,
                     "pages": pages,
-                    "target": {"host": "127.0.47." + (i + 1), "port": 80, "prefix": "http://127.0.47." + (i + 1)}
+                    "target": {"host": Fixture.address(47, i + 1), "port": 80, "prefix": "http://" + Fixture.address(47, i + 1)}
                 });
-                ip = "127.0.46." + (3 * i + 2);
+                ip = Fixture.address(46, 3 * i + 2);
                 rows.push({
                     "tag": status + " to another port",
                     "status": status,
@@ -189,7 +189,7 @@ Item {
                 // The family is named only on the page the settings page
                 // moved to, which answers only with the credentials: the
                 // device is identified only if they followed the redirect.
-                ip = "127.0.46." + (3 * i + 3);
+                ip = Fixture.address(46, 3 * i + 3);
                 var prefixes = ["", "http://" + ip, "http://" + ip + ":80", "", "http://" + ip];
                 rows.push({
                     "tag": status + " on the same address" + (prefixes[i] ? ", as " + prefixes[i] : ""),

@@ -91,7 +91,7 @@ Item {
         }
 
         function test_file(data) {
-            identify("127.0.44.1", "POE", "A");
+            identify(Fixture.address(44, 1), "POE", "A");
             var path = dir + "/x.bin";
             verify(Fixture.writeBytes(path, data.hex) || data.hex === "");
             var invalid = makeSpy(p.f, "fileInvalid");
@@ -109,7 +109,7 @@ Item {
 
         // Nobody writes to the FIFO: opening it for reading would block.
         function test_not_a_regular_file(data) {
-            identify("127.0.44.2", "POE", "A");
+            identify(Fixture.address(44, 2), "POE", "A");
             var path = dir + "/" + data.tag.split(" ")[0] + "/x.bin";
             Fixture.makeDir(dir + "/" + data.tag.split(" ")[0]);
             if (data.tag.indexOf("directory") === 0)
@@ -124,7 +124,7 @@ Item {
         // The undetermined type "H" names no device; a file made for it
         // must not be taken either, even once a MAC is typed by hand.
         function test_file_for_undetermined_type() {
-            identify("127.0.44.3", "unknown", "A");
+            identify(Fixture.address(44, 3), "unknown", "A");
             compare(p.readyButton.type, "H");
             compare(p.ipAddr.label, "Type could not be determined");
             enterText(p.macAddr, defaultMac);
@@ -139,7 +139,7 @@ Item {
         // A refused file after an accepted one: the accepted payload copy is
         // gone, so nothing stale can be flashed.
         function test_refused_file_after_accepted_one() {
-            identify("127.0.44.4", "POE", "A");
+            identify(Fixture.address(44, 4), "POE", "A");
             Fixture.writeImage(dir + "/good.bin", 500, "QRVB");
             chooseFile(dir + "/good.bin");
             verify(Fixture.fileExists("flashfile.tmp"));
@@ -154,7 +154,7 @@ Item {
         // without a file being checked now.
         function test_stale_copy_from_earlier_session() {
             verify(Fixture.writeText("flashfile.tmp", "stale payload"));
-            identify("127.0.44.5", "POE", "A");
+            identify(Fixture.address(44, 5), "POE", "A");
             compare(p.readyButton.bin, false);
             compare(p.readyButton.opened, false);
             compare(p.readyButton.labelFront, "Drag and drop valid file");
@@ -187,7 +187,7 @@ Item {
         // The payload checked at the choice is the one flashed: a file
         // deleted afterwards still flashes the checked copy.
         function test_accepted_file(data) {
-            var ip = "127.0.44.6";
+            var ip = Fixture.address(44, 6);
             identify(ip, "POE", "A");
             var path = dir + "/" + data.name;
             verify(Fixture.makeDir(path.substring(0, path.lastIndexOf("/"))));
@@ -221,7 +221,7 @@ Item {
         }
 
         function test_one_gibibyte_file(data) {
-            identify("127.0.44.7", "POE", "A");
+            identify(Fixture.address(44, 7), "POE", "A");
             var size = 1024 * 1024 * 1024;
             var path = dir + "/x.bin";
             verify(Fixture.makeSparse(path, size, data.trailer));

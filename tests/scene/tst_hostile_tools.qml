@@ -67,7 +67,7 @@ Item {
         }
 
         function test_lookup_program_data() {
-            var reply = "Reply 127.0.42.1 " + defaultMac + "\r\n";
+            var reply = "Reply " + Fixture.address(42, 1) + " " + defaultMac + "\r\n";
             var lost = {
                 "label": "MAC Address",
                 "color": grey,
@@ -76,30 +76,30 @@ Item {
             var rows = [
                 ["missing", "missing", lost],
                 ["not executable", "not executable", lost],
-                ["crash in the middle of a line", {"chunks": ["Reply 127.0.42.1 00:1A"], "crash": true}, lost],
+                ["crash in the middle of a line", {"chunks": ["Reply " + Fixture.address(42, 1) + " 00:1A"], "crash": true}, lost],
                 ["non-zero exit without a message", {"exit": 1}, lost],
                 ["no response inside other words", {"lines": ["xNo responsex\r\n"], "exit": 1}, lost],
                 // The first random line decides: fewer than three fields read
                 // as no MAC, more as a MAC that does not match.
-                ["garbage where the MAC belongs", {"lines": ["Reply 127.0.42.6 zz:zz\r\n"]}, {"label": "Invalid MAC", "color": red, "mac": false}],
+                ["garbage where the MAC belongs", {"lines": ["Reply " + Fixture.address(42, 6) + " zz:zz\r\n"]}, {"label": "Invalid MAC", "color": red, "mac": false}],
                 ["10 MiB of random bytes", {"random_bytes": tenMiB}, {"label": ["MAC Address", "Invalid MAC"], "color": [grey, red], "mac": false}],
                 ["10 MiB line without a line feed", {"long_line": tenMiB}, lost],
                 ["line split at every byte", bytewise(reply), {"label": defaultMac, "color": green, "mac": true}],
                 ["CR LF line end", {"lines": [reply]}, {"label": defaultMac, "color": green, "mac": true}],
                 ["answer, then a non-zero exit", {"lines": [reply], "exit": 3}, {"label": defaultMac, "color": green, "mac": true}],
                 // What follows the last line feed is the last line.
-                ["MAC without a line feed", {"lines": ["Reply 127.0.42.12 " + defaultMac]}, {"label": defaultMac, "color": green, "mac": true}],
+                ["MAC without a line feed", {"lines": ["Reply " + Fixture.address(42, 12) + " " + defaultMac]}, {"label": defaultMac, "color": green, "mac": true}],
                 // Slow enough to end after the device's reply, so that only
                 // the end of the lookup can check the MAC.
-                ["MAC without a line feed, in pieces, ending after the reply", {"chunks": ["Reply 127.0.42.13 ", "00:1A:2B:", "3C:4D:5E"], "delay_ms": 1800}, {"label": defaultMac, "color": green, "mac": true}],
-                ["garbage without a line feed", {"lines": ["Reply 127.0.42.14 zz:zz"], "exit": 1}, {"label": "Invalid MAC", "color": red, "mac": false}]
+                ["MAC without a line feed, in pieces, ending after the reply", {"chunks": ["Reply " + Fixture.address(42, 13) + " ", "00:1A:2B:", "3C:4D:5E"], "delay_ms": 1800}, {"label": defaultMac, "color": green, "mac": true}],
+                ["garbage without a line feed", {"lines": ["Reply " + Fixture.address(42, 14) + " zz:zz"], "exit": 1}, {"label": "Invalid MAC", "color": red, "mac": false}]
             ];
             return rows.map(function(row, i) {
                 return {
                     "tag": row[0],
                     "tool": row[1],
                     "expected": row[2],
-                    "ip": "127.0.42." + (1 + i)
+                    "ip": Fixture.address(42, 1 + i)
                 };
             });
         }
@@ -170,7 +170,7 @@ Item {
                     "tool": row[1],
                     "outcome": row[2],
                     "captions": row[3],
-                    "ip": "127.0.42." + (21 + i)
+                    "ip": Fixture.address(42, 21 + i)
                 };
             });
         }

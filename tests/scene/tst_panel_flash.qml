@@ -40,7 +40,7 @@ Item {
             var data = rows.map(function(row, i) {
                 return {
                     "tag": "type " + row[2],
-                    "ip": "127.0.0." + (50 + i),
+                    "ip": Fixture.address(0, 50 + i),
                     "family": row[0],
                     "revision": row[1],
                     "letter": row[2],
@@ -50,7 +50,7 @@ Item {
             // A name that only survives when the file URL is decoded properly.
             data.push({
                 "tag": "spaces, hash, percent and accents in the name",
-                "ip": "127.0.0.57",
+                "ip": Fixture.address(0, 57),
                 "family": "POE",
                 "revision": "B",
                 "letter": "A",
@@ -60,7 +60,7 @@ Item {
             // between the program's lines.
             data.push({
                 "tag": "type F, watched while it runs",
-                "ip": "127.0.0.58",
+                "ip": Fixture.address(0, 58),
                 "family": "KV2600",
                 "revision": "A",
                 "letter": "F",
@@ -133,12 +133,12 @@ Item {
         function test_update_post_data() {
             return [{
                 "tag": "default password",
-                "ip": "127.0.0.60",
+                "ip": Fixture.address(0, 60),
                 "password": "",
                 "update": "TS-2026/12-xq"
             }, {
                 "tag": "password asked for",
-                "ip": "127.0.0.61",
+                "ip": Fixture.address(0, 61),
                 "password": "s3cret",
                 "update": "A"
             }];
@@ -186,7 +186,7 @@ Item {
         }
 
         function test_file_for_another_device() {
-            readyToFlash("127.0.0.62", {
+            readyToFlash(Fixture.address(0, 62), {
                 "family": "POE",
                 "revision": "B"
             }, "wifi-only.bin", "QRVC");
@@ -201,7 +201,7 @@ Item {
         }
 
         function test_error_then_good_run() {
-            var ip = "127.0.0.63";
+            var ip = Fixture.address(0, 63);
             readyToFlash(ip, {
                 "family": "KV2600",
                 "revision": "B",
@@ -243,14 +243,14 @@ Item {
         function test_silent_failure_data() {
             return [{
                 "tag": "crash",
-                "ip": "127.0.0.64",
+                "ip": Fixture.address(0, 64),
                 "flash": {
                     "progress": [0, 30],
                     "crash": true
                 }
             }, {
                 "tag": "non-zero exit",
-                "ip": "127.0.0.65",
+                "ip": Fixture.address(0, 65),
                 "flash": {
                     "progress": [0, 30, 100],
                     "exit": 2
@@ -273,7 +273,7 @@ Item {
         }
 
         function test_flash_program_missing() {
-            readyToFlash("127.0.0.66", {
+            readyToFlash(Fixture.address(0, 66), {
                 "family": "POE",
                 "revision": "A"
             }, "poe.bin", "QRVB");
@@ -286,7 +286,7 @@ Item {
         }
 
         function test_click_while_complete_starts_nothing() {
-            readyToFlash("127.0.0.67", {
+            readyToFlash(Fixture.address(0, 67), {
                 "family": "DuvOduzur",
                 "revision": "B"
             }, "duv.bin", "QRVG");

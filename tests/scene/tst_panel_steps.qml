@@ -79,62 +79,62 @@ Item {
         function test_identification_data() {
             return [{
                 "tag": "POE B",
-                "ip": "127.0.0.40",
+                "ip": Fixture.address(0, 40),
                 "family": "POE",
                 "revision": "B",
                 "letter": "A",
                 "name": "POE Clock Type B"
             }, {
                 "tag": "POE A",
-                "ip": "127.0.0.41",
+                "ip": Fixture.address(0, 41),
                 "family": "POE",
                 "revision": "A",
                 "letter": "B",
                 "name": "POE Clock Type A"
             }, {
                 "tag": "WIFI B",
-                "ip": "127.0.0.42",
+                "ip": Fixture.address(0, 42),
                 "family": "WIFI",
                 "revision": "B",
                 "letter": "C",
                 "name": "WIFI Clock Type B"
             }, {
                 "tag": "WIFI A",
-                "ip": "127.0.0.43",
+                "ip": Fixture.address(0, 43),
                 "family": "WIFI",
                 "revision": "A",
                 "letter": "D",
                 "name": "WIFI Clock Type A"
             }, {
                 "tag": "KV2600 B",
-                "ip": "127.0.0.44",
+                "ip": Fixture.address(0, 44),
                 "family": "KV2600",
                 "revision": "B",
                 "letter": "E",
                 "name": "KV2600 Type B"
             }, {
                 "tag": "KV2600 A",
-                "ip": "127.0.0.45",
+                "ip": Fixture.address(0, 45),
                 "family": "KV2600",
                 "revision": "A",
                 "letter": "F",
                 "name": "KV2600 Type A"
             }, {
                 "tag": "DuvOduzur B",
-                "ip": "127.0.0.46",
+                "ip": Fixture.address(0, 46),
                 "family": "DuvOduzur",
                 "revision": "B",
                 "letter": "G",
                 "name": "DuvOduzur Type B"
             }, {
                 "tag": "DuvOduzur A",
-                "ip": "127.0.0.47",
+                "ip": Fixture.address(0, 47),
                 "family": "DuvOduzur",
                 "revision": "A",
                 "letter": "H"
             }, {
                 "tag": "unknown family",
-                "ip": "127.0.0.48",
+                "ip": Fixture.address(0, 48),
                 "family": "unknown",
                 "revision": "B",
                 "letter": "H"
@@ -174,32 +174,35 @@ Item {
         }
 
         // Parts with leading zeros would be read as octal by the HTTP client
-        // and reach another device.
+        // and reach another device: "010" is 8 in octal.
         function test_leading_zeros_reach_the_typed_device() {
-            verify(Fixture.startDevice("127.0.0.8", 80, {
+            var typed = Fixture.address(0, 10);
+            var decoy = Fixture.address(0, 8);
+            verify(Fixture.startDevice(decoy, 80, {
                 "family": "WIFI"
             }));
-            verify(Fixture.startDevice("127.0.0.10", 80, {
+            verify(Fixture.startDevice(typed, 80, {
                 "family": "POE",
                 "revision": "B"
             }));
-            testAddress("127.000.000.010");
-            compare(p.ipAddr.text, "127.0.0.10");
-            compare(p.readyButton.ipAddr, "127.0.0.10");
-            compare(p.ipAddr.label, "127.0.0.10 (POE Clock Type B)");
-            compare(lookupCalls()[0].argv[4], "127.0.0.10");
-            compare(requestsTo("127.0.0.10").length, 6);
-            compare(requestsTo("127.0.0.8").length, 0);
+            var parts = typed.split(".");
+            testAddress([parts[0], parts[1], "000", "010"].join("."));
+            compare(p.ipAddr.text, typed);
+            compare(p.readyButton.ipAddr, typed);
+            compare(p.ipAddr.label, typed + " (POE Clock Type B)");
+            compare(lookupCalls()[0].argv[4], typed);
+            compare(requestsTo(typed).length, 6);
+            compare(requestsTo(decoy).length, 0);
         }
 
         function test_no_response_data() {
             return [{
                 "tag": "nothing listening",
-                "ip": "127.0.0.31",
+                "ip": Fixture.address(0, 31),
                 "config": null
             }, {
                 "tag": "not a known device",
-                "ip": "127.0.0.32",
+                "ip": Fixture.address(0, 32),
                 "config": {
                     "family": "POE",
                     "title": ""
@@ -223,7 +226,7 @@ Item {
         }
 
         function test_password_asked_refused_accepted() {
-            var ip = "127.0.0.33";
+            var ip = Fixture.address(0, 33);
             verify(Fixture.startDevice(ip, 80, {
                 "family": "KV2600",
                 "revision": "A",
@@ -269,7 +272,7 @@ Item {
         // Opening the IP bar after a password was asked for forgets it: the
         // next test goes out with the default password.
         function test_reopening_ip_bar_forgets_password() {
-            var ip = "127.0.0.37";
+            var ip = Fixture.address(0, 37);
             verify(Fixture.startDevice(ip, 80, {
                 "password": "s3cret"
             }));
@@ -285,7 +288,7 @@ Item {
         }
 
         function test_lookup_reports_no_response() {
-            var ip = "127.0.0.34";
+            var ip = Fixture.address(0, 34);
             verify(Fixture.startDevice(ip, 80, {
                 "arp": {
                     "lines": ["No response from " + ip + "\r\n"],
@@ -301,7 +304,7 @@ Item {
         // Without a lookup program the lookup must end, so that a MAC typed
         // by hand is checked.
         function test_lookup_program_missing() {
-            var ip = "127.0.0.35";
+            var ip = Fixture.address(0, 35);
             verify(Fixture.startDevice(ip, 80, {
                 "family": "POE",
                 "revision": "A"
@@ -323,7 +326,7 @@ Item {
         // The lookup may end after the device has answered; its MAC is still
         // checked, not left unseen behind the idle caption.
         function test_mac_arriving_after_reply() {
-            var ip = "127.0.0.38";
+            var ip = Fixture.address(0, 38);
             verify(Fixture.startDevice(ip, 80, {
                 "family": "POE",
                 "revision": "B",
@@ -378,12 +381,12 @@ Item {
         }
 
         function test_second_address_ignored_while_testing() {
-            var ip = "127.0.0.36";
+            var ip = Fixture.address(0, 36);
             verify(Fixture.startDevice(ip, 80, {
             }));
             var replies = makeSpy(p.jScript, "message");
             enterIp(ip);
-            p.ipAddr.text = "127.0.0.39";
+            p.ipAddr.text = Fixture.address(0, 39);
             openBar(p.ipAddr);
             keyClick(Qt.Key_Return);
             compare(p.ipAddr.opened, false);

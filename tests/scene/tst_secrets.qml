@@ -47,7 +47,7 @@ Item {
         }
 
         function test_password_never_shown() {
-            var ip = "127.0.45.1";
+            var ip = Fixture.address(45, 1);
             verify(Fixture.startDevice(ip, 80, {
                 "family": "WIFI",
                 "revision": "B",

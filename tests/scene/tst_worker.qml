@@ -103,9 +103,10 @@ TestCase {
         return settledReport(host, port, expected)
     }
 
-    function withHosts(prefix, rows) {
+    // Each row its own address in the subnet of this test's block.
+    function withHosts(subnet, rows) {
         for (var i = 0; i < rows.length; i++)
-            rows[i].host = prefix + (i + 1)
+            rows[i].host = Fixture.address(subnet, i + 1)
         return rows
     }
 
@@ -116,7 +117,7 @@ TestCase {
     // Identification ----------------------------------------------------------
 
     function test_family_and_revision_data() {
-        return withHosts("127.0.1.", [
+        return withHosts(1, [
             { tag: "POE rev A", config: { family: "POE", revision: "A" }, type: "POE", version: "A" },
             { tag: "POE rev B", config: { family: "POE", revision: "B", update: "ZX81-7733" },
               type: "POE", version: "B" },
@@ -153,7 +154,7 @@ TestCase {
     function test_identification_rules_data() {
         var tail = "<p>Build 12</p>"
         var head = "<p>Build 12</p>"
-        return withHosts("127.0.11.", [
+        return withHosts(11, [
             { tag: "NTP and SSID is WIFI", settings: page("S", "Primary NTP Server SSID"),
               version: page("V", "TIVA"), type: "WIFI", version_: "B" },
             { tag: "NTP alone is POE", settings: page("S", "Primary NTP Server"),
@@ -218,7 +219,7 @@ TestCase {
     // time their results show.
     function test_index_title_data() {
         var signal = "<p>Signal Strength -60 dBm</p>"
-        return withHosts("127.0.2.", [
+        return withHosts(2, [
             { tag: "Kairo Val Configuration", title: "Kairo Val Configuration", known: true },
             { tag: "Time Server Configuration", title: "Time Server Configuration", known: true },
             { tag: "Kairoval Configuration", title: "Kairoval Configuration", known: true },
@@ -249,7 +250,7 @@ TestCase {
     }
 
     function test_index_from_simulated_titles_data() {
-        return withHosts("127.0.10.", [
+        return withHosts(10, [
             { tag: "Kairo Val Configuration", title: "Kairo Val Configuration", initfail: false },
             { tag: "Time Server Configuration", title: "Time Server Configuration", initfail: false },
             { tag: "Kairoval Configuration", title: "Kairoval Configuration", initfail: false },
@@ -268,7 +269,7 @@ TestCase {
     // pages say and whichever answer comes first. The version page carries
     // the family word, so the report is complete only once it was handled.
     function test_legacy_data() {
-        return withHosts("127.0.3.", [
+        return withHosts(3, [
             { tag: "legacy answers first", legacy: true, version: "A",
               faults: { "/var/www/version.html": { mode: "slow", interval: 0.01 } } },
             { tag: "legacy answers last", legacy: true, version: "A",
@@ -299,7 +300,7 @@ TestCase {
 
     function test_authorization_data() {
         var signalPage = page("Denied", "<p>Signal Strength</p>")
-        return withHosts("127.0.4.", [
+        return withHosts(4, [
             { tag: "401 everywhere", pwd: "quorvane", config: { password: "not-the-default" },
               expected: { authorized: "Unauthorized", initfail: false } },
             // The 401 page carries a family word so its handling shows.
@@ -336,7 +337,7 @@ TestCase {
     // Reports -----------------------------------------------------------------
 
     function test_report_before_any_answer() {
-        var host = "127.0.5.1"
+        var host = Fixture.address(5, 1)
         startDevice(host, 8085, { faults: { "*": "silent" } })
         startProbe(host, 8085, "quorvane")
         checkReport(report(), expectation({}))
@@ -348,7 +349,7 @@ TestCase {
     }
 
     function test_stored_bodies_data() {
-        return withHosts("127.0.6.", [
+        return withHosts(6, [
             { tag: "200 keeps bodies exactly", config: { family: "POE", revision: "A",
                   update: " K7Q2-99ZX\r\n", mac: "00:1a:2b:3c:4d:5e\n" },
               expected: { authorized: true, initfail: false, type: "POE", version: "A",
@@ -375,7 +376,7 @@ TestCase {
     // Requests on the wire ----------------------------------------------------
 
     function test_request_headers_data() {
-        return withHosts("127.0.7.", [
+        return withHosts(7, [
             { tag: "default password", pwd: "quorvane" },
             { tag: "punctuation and space", pwd: "P@ss w0rd:1" },
             { tag: "non-ASCII", pwd: "Gr\u00fc\u00dfe\u5bc6\ud83d\ude00" }
@@ -423,7 +424,7 @@ TestCase {
     }
 
     function test_update_post_data() {
-        return withHosts("127.0.8.", [
+        return withHosts(8, [
             { tag: "default password", code: "8273-6519-40", pwd: "quorvane", abort: false },
             { tag: "own password", code: "ZLXK2Q7A", pwd: "Gr\u00fc\u00dfe", abort: false },
             { tag: "post wins over abort", code: "4711", pwd: "quorvane", abort: true }
@@ -479,8 +480,8 @@ TestCase {
             row("index never answers", { "/index.html": "silent" }, { initfail: true })
         ]
         for (var i = 0; i < rows.length; i++) {
-            rows[i].healthy = "127.0.9." + (2 * i + 1)
-            rows[i].faulty = "127.0.9." + (2 * i + 2)
+            rows[i].healthy = Fixture.address(9, 2 * i + 1)
+            rows[i].faulty = Fixture.address(9, 2 * i + 2)
         }
         return rows
     }
@@ -510,14 +511,14 @@ TestCase {
     // been dealt with. On the same address the family is named only on the
     // page the settings page moved to, and only for the credentials.
     function test_redirect_data() {
-        var rows = withHosts("127.0.12.", [
+        var rows = withHosts(12, [
             { tag: "302 to another address", status: 302, away: true },
             { tag: "307 to another port", status: 307, away: true, otherPort: true },
             { tag: "301 on the same address, relative", status: 301, away: false, absolute: false },
             { tag: "308 on the same address, absolute", status: 308, away: false, absolute: true }
         ])
         for (var i = 0; i < rows.length; i++)
-            rows[i].other = rows[i].otherPort ? { host: rows[i].host, port: 8093 } : { host: "127.0.13." + (i + 1), port: 8092 }
+            rows[i].other = rows[i].otherPort ? { host: rows[i].host, port: 8093 } : { host: Fixture.address(13, i + 1), port: 8092 }
         return rows
     }
 
