@@ -3,8 +3,9 @@
 # the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, a
 # short fuzz run of the output and trailer parsers, and a quick pass of the
 # benchmarks so that they keep working (no targets enforced there), then the
-# Windows lane (windows/lane.sh), which runs only where the Qt kit for
-# Windows has been built. Tests run in parallel, one per core: each test file
+# Windows lane (windows/lane.sh), which unpacks the Qt kit for Windows from
+# shared/third_party when its cache folder lacks it; in CI (CI=true) a lane
+# without a kit fails. Tests run in parallel, one per core: each test file
 # has its own device addresses and working folder.
 # BURNLIGHT_TEST_PLAIN=1 runs the plain suite only.
 set -euo pipefail

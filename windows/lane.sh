@@ -1,31 +1,79 @@
 #!/usr/bin/env bash
-# The Windows lane of tools/test.sh. With the Qt kit for Windows in its cache
-# folder: builds the package (windows/package.sh) and checks it as a
-# Windows machine would (windows/check.sh), runs the cross-built suite
-# under Wine (windows/suite.sh) and walks the whole workflow through
-# the real window (tests/e2e/windows_walk.py). Without the kit it prints
-# one line and succeeds: building the kit takes over half an hour, too long
-# for every run (windows/kit.sh builds it).
+# The Windows lane of tools/test.sh: gets the Qt kit for Windows (its cache
+# folder, else unpacked in seconds from the kit archive in shared/third_party
+# by windows/kit.sh), installs what a fresh Debian 12 machine lacks (MinGW-w64
+# for x64 and x86, Wine, Xvfb), builds the package (windows/package.sh) and
+# checks it as a Windows machine would (windows/check.sh), runs the
+# cross-built suite under Wine (windows/suite.sh) and walks the whole
+# workflow through the real window (tests/e2e/windows_walk.py).
+# Without a kit to be had (none in the cache, no usable archive) it fails in
+# CI (CI=true) with one line saying why; elsewhere it prints one line and
+# succeeds, since building the kit takes over half an hour (windows/kit.sh
+# builds it).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=windows/kit-path.sh
 . "$root/windows/kit-path.sh"
+# shellcheck source=windows/wine.sh
+. "$root/windows/wine.sh"
 
-if ! kit_ready; then
-    echo "Windows lane skipped: no Qt kit for Windows (windows/kit.sh builds it)"
-    exit 0
-fi
+in_ci() {
+    case "${CI:-}" in
+    "" | false | 0) return 1 ;;
+    *) return 0 ;;
+    esac
+}
 
 started=$(date +%s)
+step_started=$started
+step() {
+    local now
+    now=$(date +%s)
+    [ "$now" -gt "$started" ] && echo "   ($((now - step_started)) s)"
+    step_started=$now
+    echo "== Windows lane: $*"
+}
+
+if ! kit_ready; then
+    status=0
+    why="$("$root/windows/kit.sh" --from-archive 2>&1)" || status=$?
+    if [ "$status" -eq 2 ]; then
+        if in_ci; then
+            echo "Windows lane FAILED: no Qt kit for Windows in $kit and no archive to unpack ($why)"
+            exit 1
+        fi
+        echo "Windows lane skipped: no Qt kit for Windows (windows/kit.sh builds it; $why)"
+        exit 0
+    fi
+    printf '%s\n' "$why"
+    [ "$status" -eq 0 ] || exit "$status"
+fi
+
+step "packages"
+wanted=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix cmake make python3 zip unzip)
+missing=()
+for p in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "   installing ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+wine_lib_install
+
 build="${BURNLIGHT_WINDOWS_BUILD:-$root/build-windows}"
-echo "== Windows lane: package"
+step "package"
 BURNLIGHT_WINDOWS_BUILD="$build" "$root/windows/package.sh"
-echo "== Windows lane: checks"
+step "checks"
 "$root/windows/check.sh" "$build/burnlight-1.1-windows-x64.zip"
-echo "== Windows lane: the suite under Wine"
+step "the suite under Wine"
 "$root/windows/suite.sh"
-echo "== Windows lane: the walk"
+step "the walk"
 cmake --build "$build" --target standin -j"$(nproc)" >/dev/null
 python3 "$root/tests/e2e/windows_walk.py" "$build/burnlight-1.1-windows-x64.zip" "$build/devicesim/standin.exe" \
     "$build/walk-screenshots"
+step "done"
 echo "== Windows lane passed in $(($(date +%s) - started)) s"
