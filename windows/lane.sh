@@ -45,8 +45,11 @@ if ! kit_ready; then
         echo "Windows lane skipped: no Qt kit for Windows (windows/kit.sh builds it; $why)"
         exit 0
     fi
+    echo "== Windows lane: the Qt kit for Windows"
     printf '%s\n' "$why"
     [ "$status" -eq 0 ] || exit "$status"
+else
+    echo "== Windows lane: the Qt kit for Windows in $kit"
 fi
 
 step "packages"

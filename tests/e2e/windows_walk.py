@@ -352,8 +352,19 @@ class Walk:
 
     def tool_running(self):
         # Wine shows a Windows program by its Windows path (D:\\...\\eflash.exe),
-        # unlike any Linux stand-in run beside this walk.
-        return subprocess.run(["pgrep", "-f", r"\\eflash\.exe"], capture_output=True).returncode == 0
+        # unlike any Linux stand-in run beside this walk. Only this walk's
+        # prefix counts: other Wine programs on the machine (a suite under Wine
+        # beside it) run eflash.exe stand-ins of their own.
+        found = subprocess.run(["pgrep", "-f", r"\\eflash\.exe"], capture_output=True, text=True).stdout.split()
+        mine = ("WINEPREFIX=" + os.environ["WINEPREFIX"]).encode()
+        for pid in found:
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    if mine in f.read().split(b"\0"):
+                        return True
+            except OSError:
+                pass  # ended meanwhile
+        return False
 
     def close(self):
         if self.window:
