@@ -64,9 +64,9 @@ copy_licenses() {
     find "$work/src/$module" -maxdepth 1 -name 'LICENSE*' -exec cp {} "$kit/licenses/$module/" \;
 }
 
-# qmake takes its prefix from this file rather than from the folder the kit
-# was built in: an unpacked kit may lie elsewhere than the archive's was
-# built. Qt's CMake files find their folder by themselves.
+# qmake reads its prefix from this file, not from the folder the kit was
+# built in: a kit unpacked from the archive may lie in another folder. Qt's
+# CMake files find their folder by themselves.
 write_qt_conf() {
     [ -f "$kit/bin/qt.conf" ] || printf '[Paths]\nPrefix = ..\n' >"$kit/bin/qt.conf"
 }
@@ -83,7 +83,8 @@ matches_sums() {
         reason="no $name in $third_party"
         return 1
     fi
-    if ! line="$(grep -E "^[0-9a-f]{64} [ *]$name\$" "$third_party/SHA256SUMS" 2>/dev/null)"; then
+    line="$(awk -v name="$name" '$2 == name || $2 == "*" name' "$third_party/SHA256SUMS" 2>/dev/null || true)"
+    if [ -z "$line" ]; then
         reason="no line for $name in $third_party/SHA256SUMS"
         return 1
     fi

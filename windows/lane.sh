@@ -39,7 +39,7 @@ if ! kit_ready; then
     why="$("$root/windows/kit.sh" --from-archive 2>&1)" || status=$?
     if [ "$status" -eq 2 ]; then
         if in_ci; then
-            echo "Windows lane FAILED: no Qt kit for Windows in $kit and no archive to unpack ($why)"
+            echo "Windows lane FAILED: no Qt kit for Windows in $kit and no usable kit archive ($why)"
             exit 1
         fi
         echo "Windows lane skipped: no Qt kit for Windows (windows/kit.sh builds it; $why)"
