@@ -3,9 +3,10 @@
 # the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, a
 # short fuzz run of the output and trailer parsers, and a quick pass of the
 # benchmarks so that they keep working (no targets enforced there), then the
-# Windows lane (windows/lane.sh), which runs only where the Qt kit for
-# Windows has been built. Tests run in parallel, one per core: each test
-# has its own block of device addresses and its own working folder.
+# Windows lane (windows/lane.sh), which unpacks the Qt kit for Windows from
+# shared/third_party when its cache folder lacks it; in CI (CI=true) a lane
+# without a kit fails. Tests run in parallel, one per core: each test has its
+# own block of device addresses and its own working folder.
 # Packages are installed first; everything after runs in a network namespace
 # of its own (tests/own-network.sh), as an ordinary user or as root alike.
 # BURNLIGHT_TEST_PLAIN=1 runs the plain suite only.

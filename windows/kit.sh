@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
-# Builds the Qt 5.15.8 kit for Windows x64 that burnlight.exe is cross-built
-# with: qtbase and qtdeclarative from Debian 12's source packages (Debian's
-# patches applied), Qt Quick Controls 1 and Dialogs from shared/third_party,
-# all with Debian's MinGW-w64 (posix threads). Release, shared, no OpenGL:
-# Qt Quick then draws with its software renderer, which works on Windows
-# machines without an OpenGL 2 driver and under Wine on Xvfb.
+# Makes the Qt 5.15.8 kit for Windows x64 that burnlight.exe is cross-built
+# with, in the folder windows/kit-path.sh names (default
+# ~/.cache/burnlight/qt-5.15.8-mingw64; BURNLIGHT_WINDOWS_KIT overrides it).
 #
-# The kit goes to $BURNLIGHT_WINDOWS_KIT (default: the XDG cache folder,
-# ~/.cache/burnlight/qt-5.15.8-mingw64). Each module is stamped once
-# installed, so a second run returns at once and an interrupted run resumes
-# with the module it was building. About 35 minutes on 2 cores; run it with
-# nohup in the background. Logs: <kit>.work/logs/<module>.log.
+# Where shared/third_party holds the kit archive qt-5.15.8-mingw64-kit.tar.xz
+# and it matches that folder's SHA256SUMS, the kit is unpacked from it
+# (seconds). Otherwise it is built (about 35 minutes on 2 cores; run it with
+# nohup in the background): qtbase and qtdeclarative from Debian 12's source
+# packages (Debian's patches applied), Qt Quick Controls 1 and Dialogs from
+# shared/third_party, all with Debian's MinGW-w64 (posix threads). Release,
+# shared, no OpenGL: Qt Quick then draws with its software renderer, which
+# works on Windows machines without an OpenGL 2 driver and under Wine on
+# Xvfb. Each module is stamped once installed, so a second run returns at
+# once and an interrupted build resumes with the module it was building.
+# Logs: <kit>.work/logs/<module>.log.
+#
+#   windows/kit.sh                 unpack the archive, else build
+#   windows/kit.sh --from-archive  unpack the archive, else say why in one
+#                                  line and exit 2 (the Windows lane does so)
+#   windows/kit.sh --build         build even where the archive is (to renew it)
+#   windows/kit.sh --pack FILE     write the built kit as such an archive
+# BURNLIGHT_THIRD_PARTY overrides the archives' folder (default: shared/
+# third_party beside the work tree, ../shared/third_party).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=windows/kit-path.sh
@@ -18,16 +29,31 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 work="$kit.work"
 logs="$work/logs"
-third_party="$root/../shared/third_party"
+third_party="${BURNLIGHT_THIRD_PARTY:-$root/../shared/third_party}"
+kit_archive="qt-5.15.8-mingw64-kit.tar.xz"
+controls_archive="qtquickcontrols-5.15.8.tar.gz"
+# The archive's top folder, whatever the kit's folder is called here.
+archive_top="qt-5.15.8-mingw64"
 jobs="$(nproc)"
 modules=(qtbase qtdeclarative qtquickcontrols)
 
-say() { printf '[windows-kit %s] %s\n' "$(date +%H:%M:%S)" "$*"; }
+mode=default
+pack_file=""
+case "${1:-}" in
+"") ;;
+--from-archive) mode=archive ;;
+--build) mode=build ;;
+--pack)
+    mode=pack
+    pack_file="${2:?windows/kit.sh --pack FILE}"
+    ;;
+*)
+    echo "usage: windows/kit.sh [--from-archive | --build | --pack FILE]" >&2
+    exit 64
+    ;;
+esac
 
-all_stamped() {
-    local m
-    for m in "${modules[@]}"; do [ -f "$kit/.stamp-$m" ] || return 1; done
-}
+say() { printf '[windows-kit %s] %s\n' "$(date +%H:%M:%S)" "$*"; }
 
 # The LGPL wants the licence texts to travel with the DLLs; the package
 # takes them from here.
@@ -38,16 +64,134 @@ copy_licenses() {
     find "$work/src/$module" -maxdepth 1 -name 'LICENSE*' -exec cp {} "$kit/licenses/$module/" \;
 }
 
-if all_stamped; then
+# qmake reads its prefix from this file, not from the folder the kit was
+# built in: a kit unpacked from the archive may lie in another folder. Qt's
+# CMake files find their folder by themselves.
+write_qt_conf() {
+    [ -f "$kit/bin/qt.conf" ] || printf '[Paths]\nPrefix = ..\n' >"$kit/bin/qt.conf"
+}
+
+# Whether the file NAME in $third_party matches its line in SHA256SUMS there;
+# if not, $reason says why in one line.
+matches_sums() {
+    local name="$1" line
+    if [ ! -d "$third_party" ]; then
+        reason="no folder $third_party"
+        return 1
+    fi
+    if [ ! -f "$third_party/$name" ]; then
+        reason="no $name in $third_party"
+        return 1
+    fi
+    line="$(awk -v name="$name" '$2 == name || $2 == "*" name' "$third_party/SHA256SUMS" 2>/dev/null || true)"
+    if [ -z "$line" ]; then
+        reason="no line for $name in $third_party/SHA256SUMS"
+        return 1
+    fi
+    if ! (cd "$third_party" && sha256sum -c --status <<<"$line"); then
+        reason="$third_party/$name does not match its SHA256SUMS"
+        return 1
+    fi
+}
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+
+need_xz() {
+    command -v xz >/dev/null && return 0
+    say "installing xz-utils"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq xz-utils >/dev/null
+}
+
+unpack_archive() {
+    # Whatever is there unfinished (an interrupted build) is replaced, but
+    # never a folder that is not a kit.
+    if [ -d "$kit" ] && [ -n "$(ls -A "$kit")" ] && [ ! -f "$kit/bin/qmake" ] && [ ! -f "$kit/.stamp-qtbase" ]; then
+        say "FAILED: $kit holds something other than a Qt kit; move it away or set BURNLIGHT_WINDOWS_KIT"
+        exit 1
+    fi
+    need_xz
+    local started tmp
+    started=$(date +%s)
+    say "unpacking $kit_archive into $kit"
+    mkdir -p "$(dirname "$kit")"
+    tmp="$(mktemp -d "$kit.unpack.XXXXXX")"
+    tar -xJf "$third_party/$kit_archive" -C "$tmp"
+    if [ ! -f "$tmp/$archive_top/bin/qmake" ]; then
+        rm -rf "$tmp"
+        say "FAILED: $kit_archive holds no $archive_top/bin/qmake"
+        exit 1
+    fi
+    rm -rf "$kit"
+    mv "$tmp/$archive_top" "$kit"
+    rmdir "$tmp"
+    if ! kit_ready; then
+        say "FAILED: the kit from $kit_archive lacks a module's stamp (.stamp-*)"
+        exit 1
+    fi
+    write_qt_conf
+    say "kit ready in $kit after $(($(date +%s) - started)) s, $(du -sh "$kit" | cut -f1)"
+}
+
+# The top folder is named as the default kit folder is, whatever this one is
+# called; the stamps and licence texts go with it.
+pack_kit() {
+    local file="$1" dir tmp
+    if ! kit_ready; then
+        say "FAILED: no finished kit in $kit to pack (windows/kit.sh --build makes one)"
+        exit 1
+    fi
+    for module in "${modules[@]}"; do
+        [ -d "$kit/licenses/$module" ] || copy_licenses "$module"
+        [ -d "$kit/licenses/$module" ] || { say "FAILED: no licence texts of $module in $kit/licenses"; exit 1; }
+    done
+    write_qt_conf
+    need_xz
+    mkdir -p "$(dirname "$file")"
+    dir="$(cd "$(dirname "$file")" && pwd)"
+    file="$dir/$(basename "$file")"
+    say "packing $kit into $file (xz -9, a few minutes)"
+    tmp="$file.part"
+    tar -C "$(dirname "$kit")" --transform "s|^[^/]*|$archive_top|" --sort=name --owner=0 --group=0 --numeric-owner \
+        -cf - "$(basename "$kit")" | xz -9 -T"$jobs" >"$tmp"
+    mv "$tmp" "$file"
+    say "made $file: $(du -h "$file" | cut -f1) packed, $(tar -tJf "$file" | wc -l) entries; its SHA256SUMS line:"
+    (cd "$dir" && sha256sum "$(basename "$file")")
+}
+
+if [ "$mode" = pack ]; then
+    pack_kit "$pack_file"
+    exit 0
+fi
+
+if kit_ready; then
     for module in "${modules[@]}"; do
         [ -d "$kit/licenses/$module" ] || copy_licenses "$module"
     done
+    write_qt_conf
     say "kit ready in $kit"
     exit 0
 fi
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
+if [ "$mode" != build ]; then
+    if matches_sums "$kit_archive"; then
+        unpack_archive
+        exit 0
+    fi
+    if [ "$mode" = archive ]; then
+        echo "$reason"
+        exit 2
+    fi
+    say "$reason: building the kit instead (about 35 minutes on 2 cores)"
+fi
+
+# Checked now rather than after half an hour of building qtbase and
+# qtdeclarative.
+if [ ! -f "$kit/.stamp-qtquickcontrols" ] && ! matches_sums "$controls_archive"; then
+    say "FAILED: $reason (Qt Quick Controls are built from it)"
+    exit 1
+fi
 
 install_packages() {
     local wanted=(g++-mingw-w64-x86-64-posix dpkg-dev perl python3 make xz-utils)
@@ -142,10 +286,9 @@ build_qtdeclarative() {
 build_qtquickcontrols() {
     local src="$work/src/qtquickcontrols"
     if [ ! -d "$src" ]; then
-        say "qtquickcontrols: checking and unpacking the archive"
-        (cd "$third_party" && sha256sum -c --quiet SHA256SUMS) >>"$logs/qtquickcontrols.log" 2>&1 || fail qtquickcontrols
+        say "qtquickcontrols: unpacking $controls_archive"
         rm -rf "$work/dl-qtquickcontrols" && mkdir -p "$work/dl-qtquickcontrols"
-        tar -xzf "$third_party/qtquickcontrols-5.15.8.tar.gz" -C "$work/dl-qtquickcontrols"
+        tar -xzf "$third_party/$controls_archive" -C "$work/dl-qtquickcontrols"
         mv "$work/dl-qtquickcontrols/qtquickcontrols-5.15.8" "$src"
         rm -rf "$work/dl-qtquickcontrols"
     fi
@@ -165,4 +308,5 @@ for module in "${modules[@]}"; do
     date -u +%FT%TZ >"$kit/.stamp-$module"
     say "$module: installed"
 done
+write_qt_conf
 say "kit ready in $kit after $(($(date +%s) - started)) s, $(du -sh "$kit" | cut -f1)"

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# The Windows lane of tools/test.sh. With the Qt kit for Windows in its cache
-# folder: builds the package (windows/package.sh) and checks it as a
-# Windows machine would (windows/check.sh), runs the cross-built suite
-# under Wine (windows/suite.sh) and walks the whole workflow through
-# the real window (tests/e2e/windows_walk.py). Without the kit it prints
-# one line and succeeds: building the kit takes over half an hour, too long
-# for every run (windows/kit.sh builds it).
-# windows/lane.sh --install only installs the packages the lane needs (Wine,
-# Xvfb, the X tools, zip): tools/test.sh does that before it enters a
-# network namespace of its own, where the lane then runs without a network.
+# The Windows lane of tools/test.sh: gets the Qt kit for Windows (its cache
+# folder, else unpacked in seconds from the kit archive in shared/third_party
+# by windows/kit.sh), installs what a fresh Debian 12 machine lacks (MinGW-w64
+# for x64 and x86, Wine, Xvfb), builds the package (windows/package.sh) and
+# checks it as a Windows machine would (windows/check.sh), runs the
+# cross-built suite under Wine (windows/suite.sh) and walks the whole
+# workflow through the real window (tests/e2e/windows_walk.py).
+# Without a kit to be had (none in the cache, no usable archive) it fails in
+# CI (CI=true) with one line saying why; elsewhere it prints one line and
+# succeeds, since building the kit takes over half an hour (windows/kit.sh
+# builds it).
+# windows/lane.sh --install only gets the kit and installs the packages the
+# lane needs: tools/test.sh does that before it enters a network namespace
+# of its own, where the lane then runs without a network.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=windows/kit-path.sh
@@ -16,29 +20,90 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=windows/wine.sh
 . "$root/windows/wine.sh"
 
-if [ "${1:-}" = --install ]; then
-    if kit_ready; then wine_lib_install; fi
-    exit 0
-fi
-
-if ! kit_ready; then
-    echo "Windows lane skipped: no Qt kit for Windows (windows/kit.sh builds it)"
-    exit 0
-fi
+in_ci() {
+    case "${CI:-}" in
+    "" | false | 0) return 1 ;;
+    *) return 0 ;;
+    esac
+}
 
 started=$(date +%s)
+step_started=$started
+step() {
+    local now
+    now=$(date +%s)
+    [ "$now" -gt "$started" ] && echo "   ($((now - step_started)) s)"
+    step_started=$now
+    echo "== Windows lane: $*"
+}
+
+# Exit 2 with the reason when no kit is to be had.
+get_kit() {
+    if kit_ready; then
+        echo "== Windows lane: the Qt kit for Windows in $kit"
+        return 0
+    fi
+    local status=0 why
+    why="$("$root/windows/kit.sh" --from-archive 2>&1)" || status=$?
+    if [ "$status" -eq 2 ]; then
+        kit_missing="$why"
+        return 2
+    fi
+    echo "== Windows lane: the Qt kit for Windows"
+    printf '%s\n' "$why"
+    return "$status"
+}
+
+install_packages() {
+    local wanted=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix cmake make python3 zip unzip)
+    local missing=() p sudo=""
+    for p in "${wanted[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        [ "$(id -u)" -ne 0 ] && sudo="sudo"
+        echo "   installing ${missing[*]}"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+    fi
+    wine_lib_install
+}
+
+kit_missing=""
+status=0
+get_kit || status=$?
+if [ "${1:-}" = --install ]; then
+    # The run itself says what became of a missing kit.
+    [ "$status" -eq 0 ] && install_packages
+    [ "$status" -eq 2 ] && exit 0
+    exit "$status"
+fi
+if [ "$status" -eq 2 ]; then
+    if in_ci; then
+        echo "Windows lane FAILED: no Qt kit for Windows in $kit and no usable kit archive ($kit_missing)"
+        exit 1
+    fi
+    echo "Windows lane skipped: no Qt kit for Windows (windows/kit.sh builds it; $kit_missing)"
+    exit 0
+fi
+[ "$status" -eq 0 ] || exit "$status"
+
+step "packages"
+install_packages
+
 build="${BURNLIGHT_WINDOWS_BUILD:-$root/build-windows}"
-echo "== Windows lane: package"
+step "package"
 BURNLIGHT_WINDOWS_BUILD="$build" "$root/windows/package.sh"
 # shellcheck source=/dev/null
 . "$build/version.env"
 zip="$build/$BURNLIGHT_PACKAGE.zip"
-echo "== Windows lane: checks"
+step "checks"
 "$root/windows/check.sh" "$zip"
-echo "== Windows lane: the suite under Wine"
+step "the suite under Wine"
 "$root/windows/suite.sh"
-echo "== Windows lane: the walk"
+step "the walk"
 cmake --build "$build" --target standin -j"$(nproc)" >/dev/null
 python3 "$root/tests/e2e/windows_walk.py" "$zip" "$build/devicesim/standin.exe" \
     "$build/walk-screenshots"
+step "done"
 echo "== Windows lane passed in $(($(date +%s) - started)) s"

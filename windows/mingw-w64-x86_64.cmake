@@ -1,6 +1,6 @@
 # Cross build for Windows x64 with Debian's MinGW-w64 (posix threads) against
-# the Qt kit that windows/kit.sh builds. The kit's folder comes from
-# BURNLIGHT_WINDOWS_KIT, else the same cache folder that script defaults to.
+# the Qt kit that windows/kit.sh builds or unpacks. The kit's folder is the
+# one windows/kit-path.sh names, as for the scripts.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -9,15 +9,13 @@ set(CMAKE_C_COMPILER ${BURNLIGHT_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${BURNLIGHT_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${BURNLIGHT_MINGW_TRIPLE}-windres)
 
-if(DEFINED ENV{BURNLIGHT_WINDOWS_KIT})
-    set(BURNLIGHT_WINDOWS_KIT "$ENV{BURNLIGHT_WINDOWS_KIT}")
-elseif(DEFINED ENV{XDG_CACHE_HOME})
-    set(BURNLIGHT_WINDOWS_KIT "$ENV{XDG_CACHE_HOME}/burnlight/qt-5.15.8-mingw64")
-else()
-    set(BURNLIGHT_WINDOWS_KIT "$ENV{HOME}/.cache/burnlight/qt-5.15.8-mingw64")
+execute_process(COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/kit-path.sh"
+    OUTPUT_VARIABLE BURNLIGHT_WINDOWS_KIT OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _burnlight_kit_status)
+if(NOT _burnlight_kit_status EQUAL 0 OR BURNLIGHT_WINDOWS_KIT STREQUAL "")
+    message(FATAL_ERROR "windows/kit-path.sh did not name the Qt kit's folder")
 endif()
 if(NOT EXISTS "${BURNLIGHT_WINDOWS_KIT}/lib/cmake/Qt5/Qt5Config.cmake")
-    message(FATAL_ERROR "No Qt kit for Windows in ${BURNLIGHT_WINDOWS_KIT} (windows/kit.sh builds it)")
+    message(FATAL_ERROR "No Qt kit for Windows in ${BURNLIGHT_WINDOWS_KIT} (windows/kit.sh makes it)")
 endif()
 
 set(CMAKE_FIND_ROOT_PATH "${BURNLIGHT_WINDOWS_KIT}" /usr/${BURNLIGHT_MINGW_TRIPLE})

@@ -17,8 +17,8 @@ say() { printf '[windows-package] %s\n' "$*"; }
 
 if ! kit_ready; then
     say "no Qt kit for Windows in $kit."
-    say "Build it first with windows/kit.sh (about 35 minutes on 2 cores, 150 MB;"
-    say "e.g. nohup windows/kit.sh > windows-kit.log 2>&1 &), then run this again."
+    say "windows/kit.sh makes it: in seconds from the kit archive in shared/third_party,"
+    say "else it builds it (about 35 minutes on 2 cores; nohup windows/kit.sh > windows-kit.log 2>&1 &)."
     exit 1
 fi
 

@@ -19,7 +19,7 @@ build="${BURNLIGHT_WINDOWS_TESTS_BUILD:-$root/build-windows-tests}"
 say() { printf '[windows-tests] %s\n' "$*"; }
 
 if ! kit_ready; then
-    say "no Qt kit for Windows in $kit (windows/kit.sh builds it)"
+    say "no Qt kit for Windows in $kit (windows/kit.sh makes it)"
     exit 1
 fi
 wine_lib_install
