@@ -10,6 +10,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=windows/kit-path.sh
 . "$root/windows/kit-path.sh"
+# shellcheck source=windows/wine.sh
+. "$root/windows/wine.sh"
 
 if ! kit_ready; then
     echo "Windows lane skipped: no Qt kit for Windows (windows/kit.sh builds it)"
@@ -18,6 +20,9 @@ fi
 
 started=$(date +%s)
 build="${BURNLIGHT_WINDOWS_BUILD:-$root/build-windows}"
+# Before anything is configured: the 32-bit side (Wine's and the compiler's)
+# comes from the i386 architecture on a fresh machine.
+wine_lib_install
 echo "== Windows lane: package"
 BURNLIGHT_WINDOWS_BUILD="$build" "$root/windows/package.sh"
 echo "== Windows lane: checks"
@@ -25,7 +30,7 @@ echo "== Windows lane: checks"
 echo "== Windows lane: the suite under Wine"
 "$root/windows/suite.sh"
 echo "== Windows lane: the walk"
-cmake --build "$build" --target standin -j"$(nproc)" >/dev/null
+cmake --build "$build" --target standin vendortool32 -j"$(nproc)" >/dev/null
 python3 "$root/tests/e2e/windows_walk.py" "$build/burnlight-1.1-windows-x64.zip" "$build/devicesim/standin.exe" \
-    "$build/walk-screenshots"
+    "$build/devicesim/vendortool32.exe" "$build/walk-screenshots"
 echo "== Windows lane passed in $(($(date +%s) - started)) s"
