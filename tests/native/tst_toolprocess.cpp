@@ -28,6 +28,8 @@ const QString Complete = QStringLiteral("Complete");
 const QString Failed = QStringLiteral("Error during flash, try again.");
 const QString Mac = QStringLiteral("00:1A:2B:3C:4D:5E");
 const QByteArray Payload = QByteArray("firmware payload \x00\x01\x02\xff", 21).repeated(3000);
+// A flash that starts a helper of its own and then never ends by itself.
+const QByteArray HelperScript = "child\nprogress 0 10\nhang\n";
 
 struct Build {
     const char *name;
@@ -121,6 +123,8 @@ private slots:
     void handledExceptions();
     void job_data();
     void job();
+    void jobLimits_data();
+    void jobLimits();
     void programEndedHard_data();
     void programEndedHard();
     void windowClosed_data();
@@ -128,8 +132,10 @@ private slots:
 
 private:
     static void addBuildColumn();
-    // Starts the tool through eFlash with this script and waits until its
-    // helper runs.
+    // One row for each build of the stand-in, named after it.
+    static void addBuildRows();
+    // Starts a flash with HelperScript through eFlash and waits until the
+    // tool's helper runs.
     bool startHelperRun(eFlash &flash, const StandinDir &dir, qint64 *child);
     // The tool's own run time in microseconds, started through eFlash or
     // by a plain QProcess; -1 when it did not tell.
@@ -148,11 +154,16 @@ void TstToolProcess::addBuildColumn()
     QTest::addColumn<QString>("tool");
 }
 
-void TstToolProcess::lookup_data()
+void TstToolProcess::addBuildRows()
 {
     addBuildColumn();
     for (const Build &build : Builds)
         QTest::newRow(build.name) << QString::fromUtf8(build.path);
+}
+
+void TstToolProcess::lookup_data()
+{
+    addBuildRows();
 }
 
 void TstToolProcess::lookup()
@@ -238,9 +249,7 @@ void TstToolProcess::flash()
 
 void TstToolProcess::handledExceptions_data()
 {
-    addBuildColumn();
-    for (const Build &build : Builds)
-        QTest::newRow(build.name) << QString::fromUtf8(build.path);
+    addBuildRows();
 }
 
 qint64 TstToolProcess::ownRunTime(const StandinDir &dir, bool throughBridge)
@@ -294,7 +303,7 @@ void TstToolProcess::handledExceptions()
 
 bool TstToolProcess::startHelperRun(eFlash &flash, const StandinDir &dir, qint64 *child)
 {
-    if (!dir.writeFile(QStringLiteral("eflash.script"), "child\nprogress 0 10\nhang\n") || !dir.writeFile(eFlash::tempPath(), Payload))
+    if (!dir.writeFile(QStringLiteral("eflash.script"), HelperScript) || !dir.writeFile(eFlash::tempPath(), Payload))
         return false;
     flash.flash(QStringLiteral("127.0.0.2"), Mac);
     if (!QTest::qWaitFor([&] { return pidIn(dir, QStringLiteral("child.pid")) > 0; }, Timeout))
@@ -330,7 +339,24 @@ void TstToolProcess::job()
     QVERIFY(inJob(child, job));
     // The question can be answered no: this test is in no job of the tool's.
     QVERIFY(!inJob(QCoreApplication::applicationPid(), job));
+}
 
+void TstToolProcess::jobLimits_data()
+{
+    addBuildRows();
+}
+
+void TstToolProcess::jobLimits()
+{
+    QFETCH(QString, tool);
+    StandinDir dir(tool);
+    QVERIFY(dir.isValid());
+
+    eFlash flash;
+    qint64 child = 0;
+    QVERIFY(startHelperRun(flash, dir, &child));
+    HANDLE job = flash.job();
+    QVERIFY(job);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits {};
     QVERIFY(QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits, nullptr));
     const DWORD flags = limits.BasicLimitInformation.LimitFlags;
@@ -361,7 +387,7 @@ void TstToolProcess::programEndedHard()
     QFETCH(bool, taskkill);
     StandinDir dir(tool);
     QVERIFY(dir.isValid());
-    QVERIFY(dir.writeFile(QStringLiteral("eflash.script"), "child\nprogress 0 10\nhang\n"));
+    QVERIFY(dir.writeFile(QStringLiteral("eflash.script"), HelperScript));
     QVERIFY(dir.writeFile(eFlash::tempPath(), Payload));
 
     QProcess host;
@@ -394,9 +420,7 @@ void TstToolProcess::programEndedHard()
 
 void TstToolProcess::windowClosed_data()
 {
-    addBuildColumn();
-    for (const Build &build : Builds)
-        QTest::newRow(build.name) << QString::fromUtf8(build.path);
+    addBuildRows();
 }
 
 // The window closed in the middle of a flash destroys the flash object.
