@@ -1,12 +1,9 @@
 #include "arp.h"
 
-#include "crashguard.h"
 #include "tooloutput.h"
 
-Arp::Arp(QObject *parent) : QProcess(parent)
+Arp::Arp(QObject *parent) : ToolProcess(QStringLiteral("./arpping.exe"), parent)
 {
-    setProgram(QStringLiteral("./arpping.exe"));
-    CrashGuard::guard(*this);
     connect(this, &QProcess::readyReadStandardOutput, this, &Arp::readOutput);
     // QProcess announces the end of the output just before finished(), after
     // the last read: the scene's handlers of finished() run before any C++
@@ -15,28 +12,14 @@ Arp::Arp(QObject *parent) : QProcess(parent)
     connect(this, &QProcess::errorOccurred, this, &Arp::onErrorOccurred);
 }
 
-Arp::~Arp()
-{
-    // QProcess's destructor ends a tool that still runs and reports that end;
-    // by then this part of the object is gone, so its slots must not run.
-    CrashGuard::release(*this);
-    disconnect(this, nullptr, this, nullptr);
-}
-
 void Arp::getMac(const QString &ip)
 {
     // End an earlier run before announcing the new one: its finished() must
-    // reach the scene first, or it would clear the flag of the new lookup, and
-    // a process that has not been reaped yet cannot be started again.
-    if (state() != QProcess::NotRunning) {
-        CrashGuard::release(*this);
-        kill();
-        waitForFinished(3000);
-    }
+    // reach the scene first, or it would clear the flag of the new lookup.
+    endRun();
     emit gettingMac();
     macReported = false;
-    setArguments({ QStringLiteral("-n"), QStringLiteral("1"), QStringLiteral("-w"), QStringLiteral("3000"), ip });
-    start(QIODevice::ReadWrite);
+    startRun({ QStringLiteral("-n"), QStringLiteral("1"), QStringLiteral("-w"), QStringLiteral("3000"), ip });
 }
 
 void Arp::readOutput()

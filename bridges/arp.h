@@ -1,17 +1,17 @@
 #ifndef ARP_H
 #define ARP_H
 
-#include <QProcess>
+#include "toolprocess.h"
+
 #include <QString>
 
 // Looks up a device's MAC address by running ./arpping.exe and reading its
 // console output line by line.
-class Arp : public QProcess {
+class Arp : public ToolProcess {
     Q_OBJECT
 
 public:
     explicit Arp(QObject *parent = nullptr);
-    ~Arp() override;
 
     Q_INVOKABLE void getMac(const QString &ip);
 

@@ -1,6 +1,5 @@
 #include "eflash.h"
 
-#include "crashguard.h"
 #include "firmware.h"
 #include "tooloutput.h"
 
@@ -11,24 +10,14 @@ namespace {
 constexpr qint64 CopyBlock = 1 << 20;
 } // namespace
 
-eFlash::eFlash(QObject *parent) : QProcess(parent)
+eFlash::eFlash(QObject *parent) : ToolProcess(QStringLiteral("./eflash.exe"), parent)
 {
-    setProgram(QStringLiteral("./eflash.exe"));
-    CrashGuard::guard(*this);
     connect(this, &QProcess::readyReadStandardOutput, this, &eFlash::readOutput);
     // QProcess announces the end of the output just before finished(), after
     // the last read: the scene's handlers of finished() run before any C++
     // slot of finished() would, so the last line has to be read here.
     connect(this, &QProcess::readChannelFinished, this, &eFlash::readLastLine);
     connect(this, &QProcess::errorOccurred, this, &eFlash::onErrorOccurred);
-}
-
-eFlash::~eFlash()
-{
-    // QProcess's destructor ends a tool that still runs and reports that end;
-    // by then this part of the object is gone, so its slots must not run.
-    CrashGuard::release(*this);
-    disconnect(this, nullptr, this, nullptr);
 }
 
 QString eFlash::tempPath()
@@ -99,19 +88,12 @@ void eFlash::testFile(const QString &file, const QString &type)
 
 void eFlash::flash(const QString &ip, const QString &mac)
 {
-    // A process that has not been reaped yet cannot be started again, and
-    // QProcess ignores new arguments while the earlier run is still going.
-    if (state() != QProcess::NotRunning) {
-        CrashGuard::release(*this);
-        kill();
-        waitForFinished(3000);
-    }
-    setArguments({ QStringLiteral("-i"), ip, QStringLiteral("-m"), mac, tempPath(), QStringLiteral("--verbose") });
+    endRun();
     // A partial last line of the earlier run is dropped, as starting drops
     // what the process itself still held.
     m_pending.clear();
     m_lineStart = m_scanned = 0;
-    start(QIODevice::ReadWrite);
+    startRun({ QStringLiteral("-i"), ip, QStringLiteral("-m"), mac, tempPath(), QStringLiteral("--verbose") });
 }
 
 void eFlash::deleteTemp()

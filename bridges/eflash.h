@@ -1,7 +1,8 @@
 #ifndef EFLASH_H
 #define EFLASH_H
 
-#include <QProcess>
+#include "toolprocess.h"
+
 #include <QString>
 
 namespace ToolOutput {
@@ -10,13 +11,12 @@ struct FlashLine;
 
 // Checks a firmware image against the device type, keeps its payload in
 // ./flashfile.tmp and runs ./eflash.exe on it, reporting its progress.
-class eFlash : public QProcess {
+class eFlash : public ToolProcess {
     Q_OBJECT
     Q_PROPERTY(int progress READ progress WRITE setProgress NOTIFY progressChanged)
 
 public:
     explicit eFlash(QObject *parent = nullptr);
-    ~eFlash() override;
 
     int progress() const;
     void setProgress(int value);

@@ -102,8 +102,8 @@ step "checks"
 step "the suite under Wine"
 "$root/windows/suite.sh"
 step "the walk"
-cmake --build "$build" --target standin -j"$(nproc)" >/dev/null
+cmake --build "$build" --target standin vendortool32 -j"$(nproc)" >/dev/null
 python3 "$root/tests/e2e/windows_walk.py" "$zip" "$build/devicesim/standin.exe" \
-    "$build/walk-screenshots"
+    "$build/devicesim/vendortool32.exe" "$build/walk-screenshots"
 step "done"
 echo "== Windows lane passed in $(($(date +%s) - started)) s"

@@ -37,10 +37,7 @@ cleanup() {
 trap cleanup EXIT
 
 say "making a fresh Wine prefix"
-rm -rf "$build/wineprefix"
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wineboot -i >/dev/null 2>&1
-wineserver -w
+wine_lib_fresh_prefix "$build/wineprefix"
 
 port=$((20000 + RANDOM % 20000))
 python3 "$root/devicesim/manager.py" --listen "127.0.0.1:$port" --wineprefix "$WINEPREFIX" >"$build/manager.log" 2>&1 &

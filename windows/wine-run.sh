@@ -2,8 +2,8 @@
 # Runs a Windows program of the cross build under Wine, the way CTest's
 # emulator does: the kit's DLLs, plugins and QML modules and the MinGW
 # runtime are found without copying them next to every test executable.
-# WINEPREFIX defaults to a prefix beside the kit; windows/lane.sh
-# prepares it once before tests run in parallel.
+# WINEPREFIX defaults to a test prefix beside the kit, made by the first
+# test that needs it (windows/suite.sh makes a fresh one of its own).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=windows/kit-path.sh
@@ -14,7 +14,24 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 mingw_runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
 pthread_runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")"
 
-export WINEPREFIX="${WINEPREFIX:-$kit.wine}"
+if [ -z "${WINEPREFIX:-}" ]; then
+    # Tests run in parallel: one makes the prefix, the others wait for it.
+    # The stamp tells a prefix made as the tests need it from any other.
+    prefix="$kit.wine"
+    if [ ! -e "$prefix/.burnlight-test-prefix" ]; then
+        exec 9>"$prefix.lock"
+        flock 9
+        if [ ! -e "$prefix/.burnlight-test-prefix" ]; then
+            # shellcheck source=windows/wine.sh
+            . "$root/windows/wine.sh"
+            # Wine's processes must not hold the lock after the prefix is made.
+            wine_lib_fresh_prefix "$prefix" 9>&-
+            touch "$prefix/.burnlight-test-prefix"
+        fi
+        exec 9>&-
+    fi
+    export WINEPREFIX="$prefix"
+fi
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEPATH="$(windows_path "$kit/bin");$(windows_path "$mingw_runtime");$(windows_path "$pthread_runtime")"

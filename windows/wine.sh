@@ -1,21 +1,31 @@
 # Sourced by the Windows lane's scripts: Xvfb displays and Wine prefixes.
 # Functions:
-#   wine_lib_install            installs Wine, Xvfb and the X tools the checks use
+#   wine_lib_install            installs Wine (64-bit and 32-bit), the 32-bit
+#                               MinGW-w64 compiler, Xvfb and the X tools the
+#                               checks use
 #   wine_lib_start_display      starts Xvfb on a display it picks, exports DISPLAY
-#   wine_lib_fresh_prefix P D   makes a new Wine prefix P whose only drives are
-#                               C: and D: (= folder D); exports WINEPREFIX
+#   wine_lib_fresh_prefix P [D] makes a new test prefix P, in the one way every
+#                               script and test here uses (crashes as on a
+#                               Windows test machine, see below); with D its
+#                               only drives are C: and D: (= folder D), without
+#                               it Z: still reaches this machine; exports
+#                               WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES
 #   wine_lib_wait_window RE S   prints the id of the first window whose name
 #                               matches RE, waiting at most S seconds
 #   wine_lib_stop               ends Wine in the prefix and the display
 
 wine_lib_install() {
-    local wanted=(wine wine64 xvfb xdotool x11-utils icoutils imagemagick unzip zip)
+    # The tools of the technicians are often 32-bit programs: Wine runs them
+    # with wine32 from the i386 architecture, and the 32-bit stand-in is
+    # built with the i686 compiler.
+    local wanted=(wine wine64 wine32:i386 g++-mingw-w64-i686-posix xvfb xdotool x11-utils icoutils imagemagick unzip zip)
     local missing=() p sudo=""
     for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 }
@@ -42,17 +52,36 @@ wine_lib_start_display() {
     return 1
 }
 
+# A crash in a test prefix ends the crashed program at once with its
+# exception code, as on a Windows test machine where Windows Error Reporting
+# shows no dialog: the program under test asks Windows for exactly that (a
+# job that dies on an unhandled exception), which Wine 8 stores but does not
+# act on, and it never touches the system's settings itself. By default Wine
+# starts winedbg on every crash, which shows a crash dialog that waits for a
+# click; with ShowCrashDialog=0 it writes its crash report into the crashed
+# program's own standard output instead (the output the bridges read) and
+# takes one to two seconds over it. So the test prefixes turn the dialog off
+# and register no crash debugger (AeDebug's Debugger empty, in the 64-bit
+# and the 32-bit view), as Windows has none unless one is installed.
 wine_lib_fresh_prefix() {
-    local prefix="$1" drive="$2"
+    local prefix="$1" drive="${2:-}" view
+    rm -rf "$prefix"
     export WINEPREFIX="$prefix"
     export WINEDEBUG=-all
     # No Mono or Gecko installers: nothing here needs them, and their dialogs
     # would wait for a click.
     export WINEDLLOVERRIDES="mscoree,mshtml="
     wineboot -i >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    for view in 32 64; do
+        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f \
+            /reg:$view >/dev/null 2>&1
+    done
     wineserver -w
-    rm -f "$prefix/dosdevices/z:"
-    ln -sfn "$drive" "$prefix/dosdevices/d:"
+    if [ -n "$drive" ]; then
+        rm -f "$prefix/dosdevices/z:"
+        ln -sfn "$drive" "$prefix/dosdevices/d:"
+    fi
 }
 
 wine_lib_wait_window() {

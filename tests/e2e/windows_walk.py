@@ -3,7 +3,7 @@
 Wine, with real keys and clicks (xdotool), against simulated devices on
 loopback, and takes a screenshot of each stage.
 
-    windows_walk.py ZIP STANDIN_EXE [SHOTS_DIR]
+    windows_walk.py ZIP STANDIN_EXE VENDORTOOL32_EXE [SHOTS_DIR]
 
 ZIP is read where windows/package.sh made it: the version.env beside it
 (written by CMake from project()) names the package and the window title.
@@ -17,9 +17,10 @@ burnlight.exe as arpping.exe and eflash.exe, and then, in one window:
      "Complete": the device received the payload byte for byte, the update
      code post arrived, flashfile.tmp is gone;
   3. a file of another type: "Invalid file for selected device", no flash;
-  4. a flashing program that prints an error, one that exits non-zero and
-     one that crashes: each "Error during flash, try again." at once (no
-     crash dialog waits for a click), payload kept;
+  4. a flashing program that prints an error, one that exits non-zero, one
+     that crashes and a 32-bit one that crashes (VENDORTOOL32_EXE, the
+     stand-in built as vendors build their tools): each "Error during flash,
+     try again." at once (no crash dialog waits for a click), payload kept;
   5. the window closed while the flashing program still runs: no tool is
      left behind.
 A person can watch it: set DISPLAY to a running X server and WALK_SLOW=1.
@@ -69,7 +70,10 @@ DEVICES = {
         "progress": [0, 20, 40, 61], "delay_ms": 200, "crash": True}}),
     "hang": ("127.0.70.5", {"family": "POE", "revision": "B", "flash": {
         "progress": [0, 30], "hang": True}}),
+    # Flashed by the 32-bit vendor-built stand-in, whose script is its own.
+    "crash32": ("127.0.70.6", {"family": "POE", "revision": "B"}),
 }
+VENDOR_CRASH_SCRIPT = "progress 0 20 40 61\ndelay 200\ncrash\n"
 SLOW_WALK = os.environ.get("WALK_SLOW") == "1"
 
 
@@ -91,13 +95,14 @@ def run(*args, **kw):
 
 
 class Walk:
-    def __init__(self, zip_path, standin, shots):
+    def __init__(self, zip_path, standin, vendortool32, shots):
         self.tmp = tempfile.mkdtemp(prefix="burnlight-walk.")
         self.shots = shots
         self.step = 0
         self.procs = []
         self.zip_path = zip_path
         self.standin = standin
+        self.vendortool32 = vendortool32
         self.window = None
         self.version = None
 
@@ -117,11 +122,14 @@ class Walk:
         drive = os.path.join(self.tmp, "drive")
         os.makedirs(drive)
         prefix = os.path.join(self.tmp, "prefix")
-        os.environ.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-        subprocess.run(["wineboot", "-i"], capture_output=True)
-        subprocess.run(["wineserver", "-w"])
-        os.remove(os.path.join(prefix, "dosdevices", "z:"))
-        os.symlink(drive, os.path.join(prefix, "dosdevices", "d:"))
+        # The prefix is made as every test prefix is, by windows/wine.sh, and
+        # this walk takes over the Wine settings that made it.
+        made = subprocess.run(["bash", "-c", '. "$0/windows/wine.sh" && wine_lib_fresh_prefix "$1" "$2" && env -0',
+                               ROOT, prefix, drive], check=True, capture_output=True).stdout
+        for entry in made.decode().split("\0"):
+            name, _, value = entry.partition("=")
+            if name.startswith("WINE"):
+                os.environ[name] = value
         with zipfile.ZipFile(self.zip_path) as z:
             z.extractall(drive)
         self.folder = os.path.join(drive, self.version["BURNLIGHT_PACKAGE"])
@@ -315,10 +323,12 @@ class Walk:
             raise WalkFailed("a flash started with a file of another type")
         print("walk: file of another type refused, no flash started")
 
-        for kind in ("error", "exit", "crash"):
+        for kind in ("error", "exit", "crash", "crash32"):
             host = DEVICES[kind][0]
             if kind != "error":
                 self.enter_address(host)
+            if kind == "crash32":
+                self.use_flashing_program(self.vendortool32, VENDOR_CRASH_SCRIPT)
             self.choose_file("poe-clock-type-b.bin")
             self.expect(lambda c: c["button"] == GREEN, "\"Click here to flash file\"")
             started = time.time()
@@ -331,10 +341,25 @@ class Walk:
             with open(self.temp_file(), "rb") as f:
                 if f.read() != self.payload:
                     raise WalkFailed(f"the payload was not kept after the {kind} run")
+            if kind == "crash32":
+                # The 32-bit program itself ran: it took the payload before it crashed.
+                with open(os.path.join(self.folder, "received.bin"), "rb") as f:
+                    if f.read() != self.payload:
+                        raise WalkFailed("the 32-bit flashing program did not receive the payload")
+                self.use_flashing_program(self.standin, None)
             # The front face comes back with the failed run's progress on it.
             self.expect(lambda c: c["button"] != RED, "the button to close after the message", 10)
-            print(f"walk: flashing program that {'prints ERROR' if kind == 'error' else 'exits 3' if kind == 'exit' else 'crashes'}: "
-                  f"\"Error during flash, try again.\" {took:.1f} s after the click, payload kept")
+            what = {"error": "prints ERROR", "exit": "exits 3", "crash": "crashes", "crash32": "is 32-bit and crashes"}[kind]
+            print(f"walk: flashing program that {what}: \"Error during flash, try again.\" {took:.1f} s after the click, payload kept")
+
+    def use_flashing_program(self, program, script):
+        shutil.copy(program, os.path.join(self.folder, "eflash.exe"))
+        path = os.path.join(self.folder, "eflash.script")
+        if script is None:
+            os.remove(path)
+        else:
+            with open(path, "w") as f:
+                f.write(script)
 
     def close_while_flashing(self):
         host = DEVICES["hang"][0]
@@ -391,14 +416,14 @@ class Walk:
 
 
 def main(argv):
-    if len(argv) not in (3, 4):
+    if len(argv) not in (4, 5):
         print(__doc__, file=sys.stderr)
         return 2
-    shots = os.path.abspath(argv[3] if len(argv) == 4 else tempfile.mkdtemp(prefix="burnlight-walk-shots."))
+    shots = os.path.abspath(argv[4] if len(argv) == 5 else tempfile.mkdtemp(prefix="burnlight-walk-shots."))
     os.makedirs(shots, exist_ok=True)
     for old in glob.glob(os.path.join(shots, "*.png")):
         os.remove(old)
-    walk = Walk(os.path.abspath(argv[1]), os.path.abspath(argv[2]), shots)
+    walk = Walk(os.path.abspath(argv[1]), os.path.abspath(argv[2]), os.path.abspath(argv[3]), shots)
     try:
         walk.start_display()
         walk.make_prefix()

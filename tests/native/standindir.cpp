@@ -4,15 +4,19 @@
 #include <QFile>
 #include <QJsonDocument>
 
-StandinDir::StandinDir(bool withTools) : m_previous(QDir::currentPath())
+StandinDir::StandinDir(bool withTools) : StandinDir(withTools, standinSource()) { }
+
+StandinDir::StandinDir(const QString &tool) : StandinDir(true, tool) { }
+
+StandinDir::StandinDir(bool withTools, const QString &tool) : m_previous(QDir::currentPath())
 {
     if (!m_dir.isValid())
         return;
     m_valid = QDir(m_dir.path()).mkpath(QStringLiteral("simdevices"));
     if (withTools) {
-        for (const QString &tool : { QStringLiteral("arpping.exe"), QStringLiteral("eflash.exe") }) {
-            const QString target = m_dir.filePath(tool);
-            m_valid = m_valid && QFile::copy(standinSource(), target)
+        for (const QString &name : { QStringLiteral("arpping.exe"), QStringLiteral("eflash.exe") }) {
+            const QString target = m_dir.filePath(name);
+            m_valid = m_valid && QFile::copy(tool, target)
                 && QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
     }

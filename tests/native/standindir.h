@@ -16,6 +16,8 @@ public:
     // Installs both tools; withTools = false leaves them out, for runs whose
     // tool is missing.
     explicit StandinDir(bool withTools = true);
+    // Installs this executable under both names instead of the stand-in.
+    explicit StandinDir(const QString &tool);
     ~StandinDir();
 
     StandinDir(const StandinDir &) = delete;
@@ -41,6 +43,8 @@ public:
     static QString standinSource();
 
 private:
+    StandinDir(bool withTools, const QString &tool);
+
     QTemporaryDir m_dir;
     QString m_previous;
     bool m_valid = false;
