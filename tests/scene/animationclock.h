@@ -3,6 +3,10 @@
 
 #include <QAnimationDriver>
 
+#include <memory>
+
+class QAbstractAnimation;
+
 // An animation clock that stands still until it is stepped, and then moves
 // every animation of its thread on by exactly Step milliseconds, so that a
 // test sees an animation at fixed times whatever the machine's load.
@@ -13,15 +17,19 @@ public:
     static constexpr qint64 Step = 16;
 
     explicit AnimationClock(QObject *parent = nullptr);
+    ~AnimationClock() override;
+
+    // Becomes the clock of this thread's animations, and keeps running until
+    // handBack(). The animation system would otherwise stop it whenever no
+    // animation runs and, at the next start, count the wall time since its
+    // last update into the first step.
+    void takeOver();
+    // The animations run on the system's own clock again.
+    void handBack();
 
     // One step of the clock.
     void advance() override;
-    // Brings the animations that were already running when the clock was
-    // installed up to the animation system's present time, so that the
-    // first step moves them on by one step and not by the wall time since
-    // their last update as well.
-    void takeOver();
-    // Milliseconds since the animation system last started the clock.
+    // Milliseconds since the animation system started the clock.
     qint64 elapsed() const override;
 
 protected:
@@ -29,6 +37,7 @@ protected:
 
 private:
     qint64 m_elapsed = 0;
+    std::unique_ptr<QAbstractAnimation> m_heartbeat;
 };
 
 #endif // ANIMATIONCLOCK_H

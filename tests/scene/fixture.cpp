@@ -391,7 +391,6 @@ void Fixture::installAnimationClock()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents();
     m_clock = std::make_unique<AnimationClock>();
-    m_clock->install();
     m_clock->takeOver();
 }
 
@@ -401,7 +400,8 @@ void Fixture::stepAnimationClock(int steps)
         return;
     for (int i = 0; i < steps; ++i) {
         // A started animation joins the running ones on a queued call, and
-        // the first of them starts the clock on another, queued from there.
+        // its kind's timer joins the animation system on another, queued
+        // from there.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents();
         m_clock->advance();
@@ -410,8 +410,5 @@ void Fixture::stepAnimationClock(int steps)
 
 void Fixture::uninstallAnimationClock()
 {
-    if (!m_clock)
-        return;
-    m_clock->uninstall();
     m_clock.reset();
 }
