@@ -21,6 +21,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 MiB = 1 << 20
@@ -35,6 +36,7 @@ def environment():
 
 
 LAST_CPU = [0.0]
+PROBE_TIMEOUT = 300
 
 
 def run(cmd, env, cwd=None, stdout=subprocess.DEVNULL):
@@ -42,9 +44,15 @@ def run(cmd, env, cwd=None, stdout=subprocess.DEVNULL):
     Its CPU time (user + system) is left in LAST_CPU[0]."""
     start = time.perf_counter()
     proc = subprocess.Popen(cmd, env=env, cwd=cwd, stdout=stdout, stderr=subprocess.PIPE)
-    out = proc.stdout.read() if proc.stdout else b""
-    err = proc.stderr.read()
-    _, status, usage = os.wait4(proc.pid, 0)
+    # A probe that hangs ends the benchmark instead of stalling it.
+    watchdog = threading.Timer(PROBE_TIMEOUT, proc.kill)
+    watchdog.start()
+    try:
+        out = proc.stdout.read() if proc.stdout else b""
+        err = proc.stderr.read()
+        _, status, usage = os.wait4(proc.pid, 0)
+    finally:
+        watchdog.cancel()
     wall = time.perf_counter() - start
     proc.returncode = os.waitstatus_to_exitcode(status)
     LAST_CPU[0] = usage.ru_utime + usage.ru_stime
@@ -92,7 +100,9 @@ class Xvfb:
     def __init__(self):
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            # -noreset: the server would otherwise reset itself each time its
+            # only client, a probe, ends, while the next probe connects.
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
