@@ -174,10 +174,20 @@ def bench_startup(build, env, runs, table, others):
         table.add("%s start-up to first frame / floor, %s" % (number, platform),
                   "%.1f / %.1f ms" % (ms(platform, "burnlight"), ms(platform, "floor")),
                   ms(platform, "burnlight") / ms(platform, "floor"), 1.15)
+        # Each round's own ratio, its run beside the floor's: less moved
+        # than the medians when the machine's load drifts during the rounds.
+        def by_round(name):
+            return median([ours / floor for ours, floor in
+                           zip(runs_of[(platform, name)]["wall"], runs_of[(platform, "floor")]["wall"])])
+
+        table.add("   start-up / floor round by round, %s (context)" % platform,
+                  "median of %d" % runs, by_round("burnlight"), None)
         for name, _ in others:
             table.add("   %s start-up / floor, %s (context)" % (name, platform),
                       "%.1f / %.1f ms" % (ms(platform, name), ms(platform, "floor")),
                       ms(platform, name) / ms(platform, "floor"), None)
+            table.add("   %s start-up / floor round by round, %s (context)" % (name, platform),
+                      "median of %d" % runs, by_round(name), None)
         table.add("   start-up / bare rectangle, %s (context)" % platform,
                   "%.1f / %.1f ms" % (ms(platform, "burnlight"), ms(platform, "bare")),
                   ms(platform, "burnlight") / ms(platform, "bare"), None)
