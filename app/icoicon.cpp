@@ -25,7 +25,7 @@ int area(const QSize &size)
 
 // The sizes Qt's .ico reader gives the images: a PNG image's own header, or
 // the directory's byte (0 meaning 256) for a bitmap image.
-QVector<IcoEntry> readDirectory(const QString &path)
+QVector<IcoEntry> readDirectory(const QString &path, int largestSide)
 {
     QVector<IcoEntry> entries;
     QFile file(path);
@@ -56,6 +56,8 @@ QVector<IcoEntry> readDirectory(const QString &path)
         }
         if (entry.size.isEmpty())
             return {};
+        if (largestSide > 0 && (entry.size.width() > largestSide || entry.size.height() > largestSide))
+            continue;
         // Two images of one size: Qt keeps one, and so does this.
         bool seen = false;
         for (const IcoEntry &other : qAsConst(entries))
@@ -148,9 +150,9 @@ private:
 
 } // namespace
 
-QIcon loadIcoIcon(const QString &path)
+QIcon loadIcoIcon(const QString &path, int largestSide)
 {
-    const QVector<IcoEntry> entries = readDirectory(path);
+    const QVector<IcoEntry> entries = readDirectory(path, largestSide);
     if (entries.isEmpty())
         return QIcon(path);
     return QIcon(new IcoIconEngine(path, entries));

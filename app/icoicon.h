@@ -11,6 +11,9 @@
 // some platforms for none. It offers the same sizes and picks, scales and
 // styles pixmaps exactly as a plain QIcon of the same file does. Falls back to
 // a plain QIcon for anything that is not a readable .ico file.
-QIcon loadIcoIcon(const QString &path);
+//
+// With largestSide above 0 the icon holds only the images no wider or higher
+// than that, and answers as a plain QIcon of just those images would.
+QIcon loadIcoIcon(const QString &path, int largestSide = 0);
 
 #endif // ICOICON_H

@@ -14,6 +14,17 @@
 
 namespace Startup {
 
+namespace {
+
+// The largest icon a desktop shows for a window: a task switcher's. A title
+// bar or a taskbar takes 16 to 64 pixels. X11 copies every size the window
+// icon offers into the window's _NET_WM_ICON when the window is shown, and
+// the 512 pixel image alone would be a megabyte of it. The executable's own
+// icon resource keeps every size of the file for the file manager.
+constexpr int LargestWindowIcon = 256;
+
+} // namespace
+
 void prepare()
 {
     // Logical sizes stay 320 x 550; high-DPI displays scale them up.
@@ -30,7 +41,7 @@ void setIdentity(QGuiApplication &app)
     app.setOrganizationName(QStringLiteral("Corvessa"));
     app.setOrganizationDomain(QStringLiteral("corvessa.example"));
     app.setApplicationName(applicationNameFor(QCoreApplication::applicationFilePath()));
-    app.setWindowIcon(loadIcoIcon(QStringLiteral(":/burnlight.ico")));
+    app.setWindowIcon(loadIcoIcon(QStringLiteral(":/burnlight.ico"), LargestWindowIcon));
 }
 
 void setUpApplication(QGuiApplication &app)

@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """Times Burnlight against floors run side by side and prints the ratios.
 
-Usage: run.py BUILD_DIR [--quick] [--runs N] [--keep]
+Usage: run.py BUILD_DIR [--quick] [--runs N] [--only LIST] [--also NAME=PROBE ...]
 
 Every ratio divides Burnlight's figure by a floor measured in the same run,
 interleaved with it, so that the machine's load falls on both alike; each
 figure is the median of several runs. --quick uses tiny sizes and one or two
 runs and enforces no target, so that CI can check the harness still works.
 
-Windows are drawn with the offscreen platform and Qt Quick's software
-renderer (no display or GPU is needed); nothing here opens a socket.
+Windows are drawn with Qt Quick's software renderer (no GPU is needed), with
+the offscreen platform and, for start-up, also to a visible window on a
+virtual X display of its own (Xvfb); nothing here opens a network socket.
 """
 
 import argparse
@@ -20,6 +21,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 MiB = 1 << 20
@@ -34,6 +36,7 @@ def environment():
 
 
 LAST_CPU = [0.0]
+PROBE_TIMEOUT = 300
 
 
 def run(cmd, env, cwd=None, stdout=subprocess.DEVNULL):
@@ -41,9 +44,15 @@ def run(cmd, env, cwd=None, stdout=subprocess.DEVNULL):
     Its CPU time (user + system) is left in LAST_CPU[0]."""
     start = time.perf_counter()
     proc = subprocess.Popen(cmd, env=env, cwd=cwd, stdout=stdout, stderr=subprocess.PIPE)
-    out = proc.stdout.read() if proc.stdout else b""
-    err = proc.stderr.read()
-    _, status, usage = os.wait4(proc.pid, 0)
+    # A probe that hangs ends the benchmark instead of stalling it.
+    watchdog = threading.Timer(PROBE_TIMEOUT, proc.kill)
+    watchdog.start()
+    try:
+        out = proc.stdout.read() if proc.stdout else b""
+        err = proc.stderr.read()
+        _, status, usage = os.wait4(proc.pid, 0)
+    finally:
+        watchdog.cancel()
     wall = time.perf_counter() - start
     proc.returncode = os.waitstatus_to_exitcode(status)
     LAST_CPU[0] = usage.ru_utime + usage.ru_stime
@@ -84,41 +93,118 @@ class Table:
         return all(r[4] != "FAIL" for r in self.rows)
 
 
-def bench_startup(build, env, runs, table):
-    """Start-up to the first frame drawn, and peak memory of the same runs."""
+class Xvfb:
+    """A virtual X display of its own: Xvfb picks a free display number and
+    tells it through -displayfd, so that parallel runs never collide."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(
+            # -noreset: the server would otherwise reset itself each time its
+            # only client, a probe, ends, while the next probe connects.
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.strip().isdigit():
+            self.close()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+
+    def close(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def bench_startup(build, env, runs, table, others):
+    """Start-up to the first frame drawn, and peak memory of the same runs,
+    offscreen and to a visible window on X11 (Xvfb). others: extra
+    (name, path) start-up probes, e.g. of other builds, timed in the same
+    rounds for comparison."""
     probes = {
         "burnlight": [os.path.join(build, "bench", "bench_startup")],
         "floor": [os.path.join(build, "bench", "bench_floor"), "floor"],
         "bare": [os.path.join(build, "bench", "bench_floor"), "bare"],
     }
+    for name, path in others:
+        probes[name] = [path]
+    xvfb = Xvfb()
+    platforms = {
+        "offscreen": env,
+        # The X11 window is mapped and drawn; its icon and title reach the
+        # display server as on a desktop.
+        "X11": dict(env, QT_QPA_PLATFORM="xcb", DISPLAY=xvfb.display),
+    }
     work = tempfile.mkdtemp(prefix="bench-startup-")
-    walls = {name: [] for name in probes}
-    rss = {name: [] for name in probes}
-    cpu = {name: [] for name in probes}
+    runs_of = {(platform, name): {"wall": [], "rss": [], "cpu": []} for platform in platforms for name in probes}
     try:
         # One untimed round fills the caches (page cache, QML cache) for all.
-        for cmd in probes.values():
-            run(cmd, env, cwd=work)
+        for platform_env in platforms.values():
+            for cmd in probes.values():
+                run(cmd, platform_env, cwd=work)
         for _ in range(runs):
-            for name, cmd in probes.items():
-                wall, peak, _ = run(cmd, env, cwd=work)
-                walls[name].append(wall)
-                rss[name].append(peak)
-                cpu[name].append(LAST_CPU[0])
+            for platform, platform_env in platforms.items():
+                for name, cmd in probes.items():
+                    wall, peak, _ = run(cmd, platform_env, cwd=work)
+                    figures = runs_of[(platform, name)]
+                    figures["wall"].append(wall)
+                    figures["rss"].append(peak)
+                    figures["cpu"].append(LAST_CPU[0])
     finally:
+        xvfb.close()
         shutil.rmtree(work, ignore_errors=True)
-    ms = {name: median(v) * 1000 for name, v in walls.items()}
-    kib = {name: median(v) for name, v in rss.items()}
-    table.add("1. start-up to first frame / floor", "%.1f / %.1f ms" % (ms["burnlight"], ms["floor"]),
-              ms["burnlight"] / ms["floor"], 1.15)
-    table.add("   start-up / bare rectangle (context)", "%.1f / %.1f ms" % (ms["burnlight"], ms["bare"]),
-              ms["burnlight"] / ms["bare"], None)
-    # CPU time is less disturbed than wall time by other work on the machine.
-    cpu_ms = {name: median(v) * 1000 for name, v in cpu.items()}
-    table.add("   start-up CPU time / floor (context)", "%.1f / %.1f ms" % (cpu_ms["burnlight"], cpu_ms["floor"]),
-              cpu_ms["burnlight"] / cpu_ms["floor"], None)
-    table.add("2. peak memory of start-up / floor", "%.1f / %.1f MiB" % (kib["burnlight"] / 1024, kib["floor"] / 1024),
-              kib["burnlight"] / kib["floor"], 1.10)
+
+    def ms(platform, name, what="wall"):
+        return median(runs_of[(platform, name)][what]) * 1000
+
+    def mib(platform, name):
+        return median(runs_of[(platform, name)]["rss"]) / 1024
+
+    for number, platform in (("1.", "offscreen"), ("1x.", "X11")):
+        table.add("%s start-up to first frame / floor, %s" % (number, platform),
+                  "%.1f / %.1f ms" % (ms(platform, "burnlight"), ms(platform, "floor")),
+                  ms(platform, "burnlight") / ms(platform, "floor"), 1.15)
+        # Each round's own ratio, its run beside the floor's: less moved
+        # than the medians when the machine's load drifts during the rounds.
+        def by_round(name):
+            return median([ours / floor for ours, floor in
+                           zip(runs_of[(platform, name)]["wall"], runs_of[(platform, "floor")]["wall"])])
+
+        table.add("   start-up / floor round by round, %s (context)" % platform,
+                  "median of %d" % runs, by_round("burnlight"), None)
+        for name, _ in others:
+            table.add("   %s start-up / floor, %s (context)" % (name, platform),
+                      "%.1f / %.1f ms" % (ms(platform, name), ms(platform, "floor")),
+                      ms(platform, name) / ms(platform, "floor"), None)
+            table.add("   %s start-up / floor round by round, %s (context)" % (name, platform),
+                      "median of %d" % runs, by_round(name), None)
+        table.add("   start-up / bare rectangle, %s (context)" % platform,
+                  "%.1f / %.1f ms" % (ms(platform, "burnlight"), ms(platform, "bare")),
+                  ms(platform, "burnlight") / ms(platform, "bare"), None)
+        # CPU time is less disturbed than wall time by other work on the machine.
+        for name in ["burnlight"] + [name for name, _ in others]:
+            label = "start-up" if name == "burnlight" else name + " start-up"
+            table.add("   %s CPU time / floor, %s (context)" % (label, platform),
+                      "%.1f / %.1f ms" % (ms(platform, name, "cpu"), ms(platform, "floor", "cpu")),
+                      ms(platform, name, "cpu") / ms(platform, "floor", "cpu"), None)
+    for number, platform in (("2.", "offscreen"), ("2x.", "X11")):
+        table.add("%s peak memory of start-up / floor, %s" % (number, platform),
+                  "%.1f / %.1f MiB" % (mib(platform, "burnlight"), mib(platform, "floor")),
+                  mib(platform, "burnlight") / mib(platform, "floor"), 1.10)
+        for name, _ in others:
+            table.add("   %s peak memory / floor, %s (context)" % (name, platform),
+                      "%.1f / %.1f MiB" % (mib(platform, name), mib(platform, "floor")),
+                      mib(platform, name) / mib(platform, "floor"), None)
 
 
 def write_image(path, payload_bytes, type_letter):
@@ -246,7 +332,11 @@ def main():
     parser.add_argument("--quick", action="store_true", help="tiny sizes, few runs, no targets enforced")
     parser.add_argument("--runs", type=int, default=None)
     parser.add_argument("--only", default="startup,testfile,flood,idle")
+    parser.add_argument("--also", action="append", default=[], metavar="NAME=PROBE",
+                        help="another bench_startup (e.g. of an older build) timed in the same rounds")
     args = parser.parse_args()
+    # The probes run in working folders of their own.
+    args.build = os.path.abspath(args.build)
 
     quick = args.quick
     runs = args.runs or (2 if quick else 15)
@@ -257,7 +347,8 @@ def main():
     print("platform: %s, Qt Quick backend: %s, %d runs each%s" % (
         env["QT_QPA_PLATFORM"], env["QT_QUICK_BACKEND"], runs, " (quick mode)" if quick else ""), flush=True)
     if "startup" in only:
-        bench_startup(args.build, env, runs, table)
+        others = [(name, os.path.abspath(path)) for name, path in (pair.split("=", 1) for pair in args.also)]
+        bench_startup(args.build, env, runs, table, others)
     if "testfile" in only:
         sizes = (4 * MiB, 16 * MiB) if quick else (64 * MiB, 1024 * MiB)
         bench_testfile(args.build, env, runs, sizes, table)

@@ -2,9 +2,9 @@
 # Checks the Windows package as a Windows machine would meet it:
 #  1. deployment: every DLL imported by any .exe or .dll in it (recursively)
 #     is in the package or is a Windows system DLL;
-#  2. resources: burnlight.exe carries the icon IDI_ICON1 and the version
-#     record of CMake's project() version, "Burnlight", and is a
-#     Windows GUI executable;
+#  2. resources: burnlight.exe carries the icon IDI_ICON1 with every image
+#     of the product icon, and the version record of CMake's project()
+#     version, "Burnlight", and is a Windows GUI executable;
 #  3. under Wine, from a fresh prefix that sees only the unzipped package (no
 #     drive reaches the build machine's Qt kit), on Xvfb: the window titled
 #     "Burnlight v<major>.<minor>" is 320 x 550, cannot be resized, and the
@@ -53,6 +53,29 @@ grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || fail "burnlight.exe is not a
 resources="$(wrestool -l "$exe")"
 grep -q -- "--type=14 --name='IDI_ICON1'" <<<"$resources" || fail "no icon group IDI_ICON1 in burnlight.exe"
 grep -q -- '--type=3 ' <<<"$resources" || fail "no icon images in burnlight.exe"
+# Explorer picks from every size of the product icon, the 512 pixel one
+# included, although the window itself is given only those up to 256.
+wrestool -x --type=14 --name=IDI_ICON1 "$exe" >"$tmp/IDI_ICON1.ico"
+icon_sizes="$(python3 - "$tmp/IDI_ICON1.ico" "$root/app/burnlight.ico" <<'EOF'
+import struct, sys
+def images(path):
+    data = open(path, "rb").read()
+    found = []
+    for i in range(struct.unpack_from("<H", data, 4)[0]):
+        size, offset = struct.unpack_from("<II", data, 6 + 16 * i + 8)
+        image = data[offset:offset + size]
+        if image.startswith(b"\x89PNG"):
+            width, height = struct.unpack_from(">II", image, 16)
+        else:
+            width, height = struct.unpack_from("<ii", image, 4)
+            height //= 2
+        found.append(((width, height), image))
+    return found
+ours, product = images(sys.argv[1]), images(sys.argv[2])
+print(" ".join("%dx%d" % size for size, _ in ours))
+sys.exit(0 if ours == product else 1)
+EOF
+)" || fail "icon IDI_ICON1 does not hold every image of app/burnlight.ico (it holds: $icon_sizes)"
 version="$(wrestool -x --raw --type=16 "$exe" | iconv -f UTF-16LE -t UTF-8 2>/dev/null | tr -c '[:print:]' '\n')"
 for want in "FileVersion" "$record_version" "ProductVersion" "ProductName" "Burnlight"; do
     grep -qx -- "$want" <<<"$version" || fail "version record lacks \"$want\""
@@ -67,7 +90,7 @@ a, b, c, d = (int(n) for n in sys.argv[2].split("."))
 want = (a << 16 | b, c << 16 | d)
 sys.exit(0 if at >= 0 and (fms, fls) == want and (pms, pls) == want else 1)
 EOF
-say "   icon IDI_ICON1, version $record_version \"Burnlight\", Windows GUI subsystem"
+say "   icon IDI_ICON1 ($icon_sizes), version $record_version \"Burnlight\", Windows GUI subsystem"
 
 say "3. under Wine (fresh prefix, only the package visible as drive D:)"
 wine_lib_start_display

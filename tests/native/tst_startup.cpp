@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -56,6 +57,23 @@ QString expectedTitle()
     return QStringLiteral("Burnlight v%1.%2").arg(version.value(0), version.value(1));
 }
 
+// A plain QIcon of the product icon's images up to the given side.
+QIcon plainIconUpTo(int largestSide)
+{
+    QIcon icon;
+    QImageReader reader(QStringLiteral(":/burnlight.ico"));
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        if (!reader.jumpToImage(i))
+            return QIcon();
+        const QImage image = reader.read();
+        if (image.isNull())
+            return QIcon();
+        if (image.width() <= largestSide && image.height() <= largestSide)
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
 } // namespace
 
 class TstStartup : public QObject {
@@ -68,6 +86,8 @@ private slots:
     void applicationIdentity();
     void renamedCopyNamesItself_data();
     void renamedCopyNamesItself();
+    void windowIconSizes_data();
+    void windowIconSizes();
     void windowIconDrawsLikeThePlainIcon();
     void nativeTypes_data();
     void nativeTypes();
@@ -160,15 +180,47 @@ void TstStartup::applicationIdentity()
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("tst_startup"));
     const QIcon icon = QGuiApplication::windowIcon();
     QVERIFY(!icon.isNull());
-    QCOMPARE(icon.availableSizes().size(), 10);
+    const QList<QSize> offered
+        = { { 16, 16 }, { 24, 24 }, { 32, 32 }, { 48, 48 }, { 64, 64 }, { 96, 96 }, { 128, 128 }, { 192, 192 }, { 256, 256 } };
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](const QSize &a, const QSize &b) { return a.width() < b.width(); });
+    QCOMPARE(sizes, offered);
+}
+
+// The window offers the sizes a desktop shows, from a title bar's 16 pixels
+// to a task switcher's 256: the platform copies every offered size when the
+// window is shown. The file itself keeps its 512 pixel image for the
+// executable's icon (tst_resources).
+void TstStartup::windowIconSizes_data()
+{
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("given");
+
+    QTest::newRow("title bar") << 16 << 16;
+    QTest::newRow("taskbar") << 32 << 32;
+    QTest::newRow("large taskbar") << 64 << 64;
+    QTest::newRow("switcher") << 256 << 256;
+    QTest::newRow("larger than any desktop shows") << 512 << 256;
+    QTest::newRow("larger than the file holds") << 700 << 256;
+}
+
+void TstStartup::windowIconSizes()
+{
+    QFETCH(int, asked);
+    QFETCH(int, given);
+
+    const QIcon icon = QGuiApplication::windowIcon();
+    QCOMPARE(icon.actualSize(QSize(asked, asked)), QSize(given, given));
+    QCOMPARE(icon.pixmap(QSize(asked, asked)).size(), QSize(given, given));
 }
 
 // The window icon decodes its images only when asked for them; whatever is
-// asked, it must answer as a plain QIcon of the same file does.
+// asked, it must answer as a plain QIcon of the same images does.
 void TstStartup::windowIconDrawsLikeThePlainIcon()
 {
     const QIcon lazy = QGuiApplication::windowIcon();
-    const QIcon plain(QStringLiteral(":/burnlight.ico"));
+    const QIcon plain = plainIconUpTo(256);
+    QVERIFY(!plain.isNull());
     QCOMPARE(lazy.availableSizes(), plain.availableSizes());
     QCOMPARE(lazy.availableSizes(QIcon::Disabled), plain.availableSizes(QIcon::Disabled));
     for (const QIcon::Mode mode : { QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected }) {

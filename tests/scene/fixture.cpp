@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include "animationclock.h"
 #include "devicemanagerclient.h"
 #include "testplatform.h"
 
@@ -65,6 +66,7 @@ Fixture::Fixture(QObject *parent) : QObject(parent) { }
 
 Fixture::~Fixture()
 {
+    uninstallAnimationClock();
     stopDevices();
 }
 
@@ -402,4 +404,35 @@ int Fixture::compareImages(const QString &actualPath, const QString &referencePa
 void Fixture::setCursorFlashTime(int milliseconds)
 {
     QGuiApplication::styleHints()->setCursorFlashTime(milliseconds);
+}
+
+void Fixture::installAnimationClock()
+{
+    if (m_clock)
+        return;
+    // Animations stopped with an earlier test's scene stop the animation
+    // system on queued calls; those come first.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    m_clock = std::make_unique<AnimationClock>();
+    m_clock->takeOver();
+}
+
+void Fixture::stepAnimationClock(int steps)
+{
+    if (!m_clock)
+        return;
+    for (int i = 0; i < steps; ++i) {
+        // A started animation joins the running ones on a queued call, and
+        // its kind's timer joins the animation system on another, queued
+        // from there.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+        m_clock->advance();
+    }
+}
+
+void Fixture::uninstallAnimationClock()
+{
+    m_clock.reset();
 }

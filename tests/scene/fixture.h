@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class AnimationClock;
 class DeviceManagerClient;
 class QProcess;
 
@@ -100,6 +101,15 @@ public:
     // Sets how fast text carets blink; 0 keeps them steadily on.
     Q_INVOKABLE void setCursorFlashTime(int milliseconds);
 
+    // From now on the scene's animations stand still but for steps of the
+    // animation clock (AnimationClock), each 16 ms of animation time.
+    Q_INVOKABLE void installAnimationClock();
+    // Steps the clock the given number of times. Animations started since
+    // the last step join at the start of the first.
+    Q_INVOKABLE void stepAnimationClock(int steps);
+    // Animations run on the system's own clock again.
+    Q_INVOKABLE void uninstallAnimationClock();
+
     static QString sourceDir();
 
 private:
@@ -110,6 +120,7 @@ private:
     QHash<QString, QProcess *> m_devices;
     QSet<QString> m_remoteDevices;
     std::unique_ptr<DeviceManagerClient> m_manager;
+    std::unique_ptr<AnimationClock> m_clock;
 };
 
 #endif // FIXTURE_H
