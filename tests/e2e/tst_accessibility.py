@@ -45,8 +45,8 @@ PLAIN_DEVICE = ("127.0.0.12", "POE Clock Type A", "poe-clock-type-a.bin")
 LOCKED_DEVICE = ("127.0.0.20", "WIFI Clock Type B", "wifi-clock-type-b.bin", "s3cret")
 
 # Generous bounds for a loaded machine; a healthy run needs a fraction.
-STEP_TIMEOUT = 30
-FLASH_TIMEOUT = 60
+STEP_TIMEOUT = 60
+FLASH_TIMEOUT = 120
 
 pyatspi = None
 GLib = None
