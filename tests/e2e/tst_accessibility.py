@@ -522,9 +522,9 @@ class Accessibility(unittest.TestCase):
 
 def demo_addresses(script):
     """The addresses of every device the demo's script starts."""
-    spec = importlib.util.spec_from_file_location("demo_devices", script)
-    demo = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(demo)
+    found = importlib.util.spec_from_file_location("demo_devices", script)
+    demo = importlib.util.module_from_spec(found)
+    found.loader.exec_module(demo)
     return [ipaddress.ip_address(device[0]) for device in demo.DEVICES]
 
 
