@@ -42,6 +42,24 @@ export QT_PLUGIN_PATH="$(windows_path "$kit/plugins")"
 while IFS='=' read -r name _; do
     [[ "$name" == QT_* ]] && export "WINE$name=${!name}"
 done < <(env)
+# Wine may leave a console host of its own (conhost.exe) behind a console
+# program that a test starts, taskkill say, and that host keeps the output
+# it inherited open after the test has ended: CTest would wait for that
+# output to end until its timeout. So the program writes into a file, passed
+# on as it comes, and only this script holds the output CTest reads.
+run_wine() {
+    local out status=0 wine_pid tail_pid
+    out="$(mktemp /tmp/burnlight-wine-out.XXXXXX)"
+    wine "$@" >"$out" 2>&1 &
+    wine_pid=$!
+    tail -n +1 -s 0.2 -f --pid="$wine_pid" "$out" &
+    tail_pid=$!
+    wait "$wine_pid" || status=$?
+    wait "$tail_pid" || true
+    rm -f "$out"
+    return "$status"
+}
+
 # Under Wine a QtTest program's own log does not reach a pipe, so CTest
 # would see nothing of a failure: have it written to a file and pass it on.
 program="$(basename "$1")"
@@ -49,8 +67,10 @@ if [[ "$program" == tst_*.exe ]] && [[ " $* " != *" -o "* ]]; then
     log="$(mktemp /tmp/burnlight-wine-log.XXXXXX)"
     trap 'rm -f "$log"' EXIT
     status=0
-    wine "$@" -o "$(windows_path "$log"),txt" || status=$?
+    run_wine "$@" -o "$(windows_path "$log"),txt" || status=$?
     cat "$log"
     exit "$status"
 fi
-exec wine "$@"
+status=0
+run_wine "$@" || status=$?
+exit "$status"
