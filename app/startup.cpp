@@ -3,6 +3,7 @@
 #include "icoicon.h"
 #include "networkfactory.h"
 #include "registertypes.h"
+#include "scenefileselection.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -77,7 +78,7 @@ bool setUpView(QQuickView &view, const QUrl &root)
 
     setUpEngine(*view.engine());
     QObject::connect(view.engine(), &QQmlEngine::quit, qApp, &QCoreApplication::quit);
-    new QQmlFileSelector(view.engine(), &view);
+    new SceneFileSelection(view.engine(), new QQmlFileSelector(view.engine(), &view));
 
     view.setSource(root);
     if (view.status() == QQuickView::Error)

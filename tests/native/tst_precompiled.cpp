@@ -13,8 +13,9 @@
 // The scene's QML documents are compiled at build time and the engine must
 // take that byte code, not the sources. Here their sources are gone from the
 // resources (nodocuments.qrc keeps the rest): every document still loads only
-// if its byte code is found by the path the scene names it with. The scripts
-// run in workers stay sources, and must still find what they include.
+// if its byte code is found by the path the scene names it with. The request
+// worker's script stays a source and must still find the digest script it
+// includes, which is compiled like the documents.
 class TstPrecompiled : public QObject {
     Q_OBJECT
 
@@ -40,6 +41,7 @@ void TstPrecompiled::initTestCase()
     QVERIFY(!QFile::exists(QStringLiteral(":/content/ListView")));
     QVERIFY(QFile::exists(QStringLiteral(":/content/qmldir")));
     QVERIFY(QFile::exists(QStringLiteral(":/content/get")));
+    QVERIFY(!QFile::exists(QStringLiteral(":/content/md5")));
 }
 
 void TstPrecompiled::documents_data()

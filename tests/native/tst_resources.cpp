@@ -1,6 +1,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
+#include <QResource>
 #include <QtEndian>
 #include <QtTest>
 
@@ -301,6 +302,10 @@ void TstResources::iconFile()
     }
     std::sort(sizes.begin(), sizes.end());
     QCOMPARE(sizes, IconSizes);
+
+    // The window icon opens the file once per image; a compressed resource
+    // would be inflated whole each time.
+    QCOMPARE(QResource(QStringLiteral(":/burnlight.ico")).compressionAlgorithm(), QResource::NoCompression);
 }
 
 void TstResources::iconLoadsInQt()

@@ -1,3 +1,4 @@
+#include "scenefileselection.h"
 #include "startup.h"
 
 #include <QGuiApplication>
@@ -6,6 +7,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlFileSelector>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSurfaceFormat>
@@ -97,6 +99,9 @@ private slots:
     void brokenRootScene_data();
     void brokenRootScene();
     void rootScenePanelIsOurs();
+    void fileSelection_data();
+    void fileSelection();
+    void fileSelectionGoesWithItsSelector();
 
 private:
     QUrl writeScene(const QString &name, const QByteArray &text);
@@ -107,6 +112,8 @@ private:
 void TstStartup::initTestCase()
 {
     QVERIFY(m_scenes.isValid());
+    // Read once, when the first selection is made.
+    qputenv("QT_FILE_SELECTORS", "burnlightselect");
     Startup::setUpApplication(*qGuiApp);
 }
 
@@ -377,6 +384,55 @@ void TstStartup::rootScenePanelIsOurs()
     QVERIFY2(className.contains(QLatin1String("_QMLTYPE_")), qPrintable(className));
     // Declared by the root scene itself, with nothing set on it.
     QCOMPARE(qmlContext(panel)->baseUrl(), QUrl(QStringLiteral("qrc:/main")));
+}
+
+// The scene's own files are chosen by the file selectors in force; files on
+// disk, where the toolkit's modules lie, are taken as they are named.
+void TstStartup::fileSelection_data()
+{
+    QTest::addColumn<bool>("embedded");
+    QTest::addColumn<QString>("chosen");
+
+    QTest::newRow("scene in the resources") << true << "selected";
+    QTest::newRow("scene on disk") << false << "plain";
+}
+
+void TstStartup::fileSelection()
+{
+    QFETCH(bool, embedded);
+    QFETCH(QString, chosen);
+
+    QUrl scene(QStringLiteral("qrc:/selection/main.qml"));
+    if (!embedded) {
+        QVERIFY(QDir(m_scenes.path()).mkpath(QStringLiteral("selection/+burnlightselect")));
+        for (const QString &name : { "main.qml", "Mark.qml", "+burnlightselect/Mark.qml" }) {
+            const QString target = m_scenes.filePath(QStringLiteral("selection/") + name);
+            QFile::remove(target);
+            QVERIFY(QFile::copy(QStringLiteral(":/selection/") + name, target));
+        }
+        scene = QUrl::fromLocalFile(m_scenes.filePath(QStringLiteral("selection/main.qml")));
+    }
+
+    QQuickView view;
+    QVERIFY(Startup::setUpView(view, scene));
+    QVERIFY(view.rootObject());
+    QCOMPARE(view.rootObject()->property("chosen").toString(), chosen);
+}
+
+// An engine that outlives the selector loads as if it never had one.
+void TstStartup::fileSelectionGoesWithItsSelector()
+{
+    QQmlEngine engine;
+    auto *selector = new QQmlFileSelector(&engine);
+    new SceneFileSelection(&engine, selector);
+    QVERIFY(engine.urlInterceptor());
+    delete selector;
+    QCOMPARE(engine.urlInterceptor(), nullptr);
+
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/selection/main.qml")));
+    QScopedPointer<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QCOMPARE(object->property("chosen").toString(), QStringLiteral("plain"));
 }
 
 QTEST_MAIN(TstStartup)
