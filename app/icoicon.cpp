@@ -9,7 +9,9 @@
 #include <QVector>
 #include <QtEndian>
 
+#include <future>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -68,9 +70,41 @@ QVector<IcoEntry> readDirectory(const QString &path, int largestSide)
     return entries;
 }
 
+// Every image of the file, decoded on a thread of its own as soon as the icon
+// is made: X11 asks for all of them when the window is shown, and the scene
+// is built meanwhile. Each image is handed out once, to become a pixmap.
+class Prefetch {
+public:
+    Prefetch(const QString &path, const QVector<IcoEntry> &entries)
+        : m_pending(std::async(std::launch::async, [path, entries] {
+              QVector<QImage> images;
+              QImageReader reader(path, "ico");
+              for (const IcoEntry &entry : entries)
+                  images.append(reader.jumpToImage(entry.index) ? reader.read() : QImage());
+              return images;
+          }))
+    {
+    }
+
+    // A null image once it has been taken.
+    QImage take(int i)
+    {
+        if (m_pending.valid())
+            m_images = m_pending.get();
+        return i < m_images.size() ? std::exchange(m_images[i], QImage()) : QImage();
+    }
+
+private:
+    std::future<QVector<QImage>> m_pending;
+    QVector<QImage> m_images;
+};
+
 class IcoIconEngine : public QIconEngine {
 public:
-    IcoIconEngine(const QString &path, const QVector<IcoEntry> &entries) : m_path(path), m_entries(entries), m_icons(entries.size()) { }
+    IcoIconEngine(const QString &path, const QVector<IcoEntry> &entries)
+        : m_path(path), m_entries(entries), m_icons(entries.size()), m_prefetch(std::make_shared<Prefetch>(path, entries))
+    {
+    }
 
     QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
@@ -131,10 +165,13 @@ private:
     {
         const int i = bestEntry(size);
         if (m_icons.at(i).isNull()) {
-            QImageReader reader(m_path, "ico");
-            QImage image;
-            if (reader.jumpToImage(m_entries.at(i).index))
-                image = reader.read();
+            // A copy of this engine may have taken it already.
+            QImage image = m_prefetch->take(i);
+            if (image.isNull()) {
+                QImageReader reader(m_path, "ico");
+                if (reader.jumpToImage(m_entries.at(i).index))
+                    image = reader.read();
+            }
             QIcon icon;
             if (!image.isNull())
                 icon.addPixmap(QPixmap::fromImage(image));
@@ -146,6 +183,8 @@ private:
     QString m_path;
     QVector<IcoEntry> m_entries;
     QVector<QIcon> m_icons;
+    // Shared by the copies Qt makes of this engine; used on the GUI thread.
+    std::shared_ptr<Prefetch> m_prefetch;
 };
 
 } // namespace
