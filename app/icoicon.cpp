@@ -71,8 +71,7 @@ QVector<IcoEntry> readDirectory(const QString &path, int largestSide)
 }
 
 // Every image of the file, decoded on a thread of its own as soon as the icon
-// is made: X11 asks for all of them when the window is shown, and the scene
-// is built meanwhile. Each image is handed out once, to become a pixmap.
+// is made. Each image is handed out once, to become a pixmap.
 class Prefetch {
 public:
     Prefetch(const QString &path, const QVector<IcoEntry> &entries)
@@ -101,8 +100,11 @@ private:
 
 class IcoIconEngine : public QIconEngine {
 public:
-    IcoIconEngine(const QString &path, const QVector<IcoEntry> &entries)
-        : m_path(path), m_entries(entries), m_icons(entries.size()), m_prefetch(std::make_shared<Prefetch>(path, entries))
+    IcoIconEngine(const QString &path, const QVector<IcoEntry> &entries, bool decodeAhead)
+        : m_path(path),
+          m_entries(entries),
+          m_icons(entries.size()),
+          m_prefetch(decodeAhead ? std::make_shared<Prefetch>(path, entries) : nullptr)
     {
     }
 
@@ -166,7 +168,7 @@ private:
         const int i = bestEntry(size);
         if (m_icons.at(i).isNull()) {
             // A copy of this engine may have taken it already.
-            QImage image = m_prefetch->take(i);
+            QImage image = m_prefetch ? m_prefetch->take(i) : QImage();
             if (image.isNull()) {
                 QImageReader reader(m_path, "ico");
                 if (reader.jumpToImage(m_entries.at(i).index))
@@ -184,15 +186,16 @@ private:
     QVector<IcoEntry> m_entries;
     QVector<QIcon> m_icons;
     // Shared by the copies Qt makes of this engine; used on the GUI thread.
+    // None unless decoding ahead.
     std::shared_ptr<Prefetch> m_prefetch;
 };
 
 } // namespace
 
-QIcon loadIcoIcon(const QString &path, int largestSide)
+QIcon loadIcoIcon(const QString &path, int largestSide, bool decodeAhead)
 {
     const QVector<IcoEntry> entries = readDirectory(path, largestSide);
     if (entries.isEmpty())
         return QIcon(path);
-    return QIcon(new IcoIconEngine(path, entries));
+    return QIcon(new IcoIconEngine(path, entries, decodeAhead));
 }

@@ -42,7 +42,10 @@ void setIdentity(QGuiApplication &app)
     app.setOrganizationName(QStringLiteral("Corvessa"));
     app.setOrganizationDomain(QStringLiteral("corvessa.example"));
     app.setApplicationName(applicationNameFor(QCoreApplication::applicationFilePath()));
-    app.setWindowIcon(loadIcoIcon(QStringLiteral(":/burnlight.ico"), LargestWindowIcon));
+    // X11 copies every size into the window when it is shown; elsewhere a
+    // window asks for one or two.
+    const bool everySize = QGuiApplication::platformName() == QLatin1String("xcb");
+    app.setWindowIcon(loadIcoIcon(QStringLiteral(":/burnlight.ico"), LargestWindowIcon, everySize));
 }
 
 void setUpApplication(QGuiApplication &app)

@@ -1,3 +1,4 @@
+#include "icoicon.h"
 #include "scenefileselection.h"
 #include "startup.h"
 
@@ -90,6 +91,7 @@ private slots:
     void renamedCopyNamesItself();
     void windowIconSizes_data();
     void windowIconSizes();
+    void windowIconDrawsLikeThePlainIcon_data();
     void windowIconDrawsLikeThePlainIcon();
     void nativeTypes_data();
     void nativeTypes();
@@ -221,11 +223,28 @@ void TstStartup::windowIconSizes()
     QCOMPARE(icon.pixmap(QSize(asked, asked)).size(), QSize(given, given));
 }
 
-// The window icon decodes its images only when asked for them; whatever is
-// asked, it must answer as a plain QIcon of the same images does.
+// The window icon decodes its images ahead on a thread of its own, or only
+// when asked for them; whatever is asked, it must answer as a plain QIcon of
+// the same images does.
+void TstStartup::windowIconDrawsLikeThePlainIcon_data()
+{
+    QTest::addColumn<bool>("decodeAhead");
+
+    QTest::newRow("decoded when asked") << false;
+    QTest::newRow("decoded ahead") << true;
+}
+
 void TstStartup::windowIconDrawsLikeThePlainIcon()
 {
-    const QIcon lazy = QGuiApplication::windowIcon();
+    QFETCH(bool, decodeAhead);
+
+    const QIcon lazy = loadIcoIcon(QStringLiteral(":/burnlight.ico"), 256, decodeAhead);
+    // A copy that Qt detaches (its engine cloned) shares the images decoded
+    // ahead, and takes the one it asks for first.
+    QIcon copy = lazy;
+    copy.addFile(QStringLiteral(":/no/such/icon.png"));
+    QVERIFY(copy.cacheKey() != lazy.cacheKey());
+    QCOMPARE(copy.pixmap(QSize(48, 48)).toImage(), plainIconUpTo(256).pixmap(QSize(48, 48)).toImage());
     const QIcon plain = plainIconUpTo(256);
     QVERIFY(!plain.isNull());
     QCOMPARE(lazy.availableSizes(), plain.availableSizes());
