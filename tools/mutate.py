@@ -30,6 +30,7 @@ change takes a build and a test run. Run it under nice on a shared machine.
 """
 
 import argparse
+import fcntl
 import filecmp
 import os
 import random
@@ -44,7 +45,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 KINDS = ["boundary", "condition", "number", "literal", "statement"]
 PRODUCT = (("app/", (".cpp", ".h")), ("bridges/", (".cpp", ".h")), ("scene/", (".qml", ".js")))
 DEFAULT_BUILD = "cmake --build . -j2"
-DEFAULT_TEST = "ctest -j2 --stop-on-failure"
+DEFAULT_TEST = "ctest -j2 --stop-on-failure --no-tests=error"
 
 
 def is_product(path):
@@ -331,7 +332,10 @@ def main():
     unknown = set(kinds) - set(KINDS)
     if unknown:
         parser.error("unknown kinds: " + ", ".join(sorted(unknown)))
-    files = [os.path.relpath(os.path.abspath(f), ROOT) if os.path.exists(f) else f for f in args.files]
+    files = []
+    for name in args.files:  # files or folders, from here or from the top
+        path = os.path.relpath(os.path.abspath(name), ROOT) if os.path.exists(name) else name
+        files += git_files("ls-files", path) if os.path.isdir(os.path.join(ROOT, path)) else [path]
     if args.changed:
         base = git_files("merge-base", args.changed, "HEAD")[0]
         files += git_files("diff", "--name-only", "--diff-filter=AM", base)
@@ -364,6 +368,11 @@ def main():
     build = os.path.join(args.scratch, "build")
     os.makedirs(source, exist_ok=True)
     os.makedirs(build, exist_ok=True)
+    lock = open(os.path.join(args.scratch, "lock"), "w")
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except OSError:
+        sys.exit("mutate: another run is using " + args.scratch)
     print("mutate: copying the work tree into %s (%d files changed)" % (source, sync_scratch(source)), flush=True)
     env = dict(os.environ, MUTATE_SOURCE=source)
     if not os.path.exists(os.path.join(build, "CMakeCache.txt")):
