@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Tests the tests: makes single-line changes to the product's sources (C++
 in app/ and bridges/, QML and JavaScript in scene/), runs a test command
 after each, and reports whether the suite noticed (killed), did not
