@@ -8,15 +8,16 @@ after each, and reports whether the suite noticed (killed), did not
     tools/mutate.py                      # 20 changes over the whole product, full suite
     tools/mutate.py --seed 7 --count 30 bridges/tooloutput.cpp bridges/arp.cpp \\
         --build 'cmake --build . -j2 --target tst_tooloutput tst_arp' \\
-        --test 'ctest -R "^(tooloutput|arp)$" --stop-on-failure'
+        --test 'ctest -R "^(tooloutput|arp)$" --stop-on-failure --no-tests=error'
     tools/mutate.py --changed            # the files this branch changed against main
     tools/mutate.py --list ...           # show the changes it would make, run nothing
 
 Kinds (--kinds, comma-separated): boundary (< <-> <=, > <-> >=), condition
 (&& <-> ||, a ! dropped), number (a literal off by one), literal (a text's
 or colour's value changed), statement (one statement or binding dropped).
-Comments, imports, includes and blank lines are never changed. The same
-seed over the same files picks the same changes.
+Comments, imports, includes and blank lines are never changed, nor code
+built for Windows only (#ifdef Q_OS_WIN) on other machines. The same seed
+over the same files picks the same changes.
 
 Nothing in the work tree is touched: the tracked and untracked (not ignored)
 files are copied into a scratch folder (build-mutate/src, --scratch to move
@@ -25,7 +26,8 @@ each change rebuilds incrementally, and the changed line is put back after
 each run. The build and test commands run in the build folder ($MUTATE_SOURCE
 names the copy), inside a network namespace of its own (the tests listen on
 port 80 of loopback addresses), after an unchanged baseline run that must
-pass. It stops by itself after --time-limit minutes. Not part of CI: each
+pass; tools/setup.sh installs the packages first, as for the suite. It
+stops by itself after --time-limit minutes. Not part of CI: each
 change takes a build and a test run. Run it under nice on a shared machine.
 """
 
