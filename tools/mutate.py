@@ -293,7 +293,8 @@ def run(command, cwd, env, timeout):
 
 def own_network(argv):
     """Runs this script again inside a network namespace of its own, with
-    only a loopback interface (as tests/own-network.sh does for the suite)."""
+    only a loopback interface, as lib_own_network in tools/lib.sh does for
+    the suite's scripts."""
     if os.environ.get("BURNLIGHT_OWN_NETWORK") == "1":
         return
     if subprocess.run(["unshare", "--user", "--map-root-user", "--net", "true"], capture_output=True).returncode != 0:
