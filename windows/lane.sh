@@ -95,8 +95,8 @@ BURNLIGHT_WINDOWS_BUILD="$build" "$root/windows/package.sh"
 zip="$build/$BURNLIGHT_PACKAGE.zip"
 step "checks"
 "$root/windows/check.sh" "$zip"
+step "the suite and the stand-ins, cross-built once for both Wines"
 cmake --build "$build" --target standin vendortool32 -j"$(nproc)" >/dev/null
-# The suite is cross-built once; only its run is per Wine.
 "$root/windows/suite.sh" --build-only
 times=""
 for wine in ${BURNLIGHT_LANE_WINES:-8 10}; do
