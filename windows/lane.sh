@@ -15,6 +15,8 @@
 # of its own, where the lane then runs without a network.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 # shellcheck source=windows/kit-path.sh
 . "$root/windows/kit-path.sh"
 # shellcheck source=windows/wine.sh
@@ -55,17 +57,7 @@ get_kit() {
 }
 
 install_packages() {
-    local wanted=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix cmake make python3 zip unzip)
-    local missing=() p sudo=""
-    for p in "${wanted[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        [ "$(id -u)" -ne 0 ] && sudo="sudo"
-        echo "   installing ${missing[*]}"
-        $sudo apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
-    fi
+    lib_install g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix cmake make python3 zip unzip
     wine_lib_install
 }
 

@@ -31,7 +31,7 @@ cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1 || { tail -30 "$bui
 
 manager_pid=""
 cleanup() {
-    [ -n "$manager_pid" ] && kill "$manager_pid" 2>/dev/null || true
+    if [ -n "$manager_pid" ]; then kill "$manager_pid" 2>/dev/null || true; fi
     WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
 }
 trap cleanup EXIT

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Windows lane's scripts: Xvfb displays and Wine prefixes.
 # Functions:
 #   wine_lib_install            installs Wine (64-bit and 32-bit), the 32-bit
@@ -18,26 +19,17 @@ wine_lib_install() {
     # The tools of the technicians are often 32-bit programs: Wine runs them
     # with wine32 from the i386 architecture, and the 32-bit stand-in is
     # built with the i686 compiler.
-    local wanted=(wine wine64 wine32:i386 g++-mingw-w64-i686-posix xvfb xdotool x11-utils icoutils imagemagick unzip zip)
-    local missing=() p sudo=""
-    for p in "${wanted[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+    lib_install wine wine64 wine32:i386 g++-mingw-w64-i686-posix xvfb xdotool x11-utils icoutils imagemagick unzip zip
 }
 
 wine_lib_start_display() {
     # Xvfb picks a free display itself and writes its number once it takes
     # clients, so that runs side by side never race for a number.
-    local reported i
+    local reported
     reported="$(mktemp /tmp/burnlight-display.XXXXXX)"
     Xvfb -displayfd 3 -screen 0 1920x1200x24 -noreset -nolisten tcp 3>"$reported" >/dev/null 2>&1 &
     WINE_LIB_XVFB=$!
-    for i in $(seq 300); do
+    for _ in $(seq 300); do
         if grep -qx '[0-9][0-9]*' "$reported"; then
             DISPLAY=":$(cat "$reported")"
             export DISPLAY
@@ -85,8 +77,8 @@ wine_lib_fresh_prefix() {
 }
 
 wine_lib_wait_window() {
-    local pattern="$1" seconds="$2" id i
-    for i in $(seq $((seconds * 5))); do
+    local pattern="$1" seconds="$2" id
+    for _ in $(seq $((seconds * 5))); do
         id="$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)"
         if [ -n "$id" ]; then
             echo "$id"
@@ -98,7 +90,11 @@ wine_lib_wait_window() {
 }
 
 wine_lib_stop() {
-    [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1 || true
-    [ -n "${WINE_LIB_XVFB:-}" ] && kill "$WINE_LIB_XVFB" 2>/dev/null || true
+    if [ -n "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1 || true; fi
+    if [ -n "${WINE_LIB_XVFB:-}" ]; then kill "$WINE_LIB_XVFB" 2>/dev/null || true; fi
     WINE_LIB_XVFB=""
 }
+
+# shellcheck source=tools/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../tools/lib.sh"
+
