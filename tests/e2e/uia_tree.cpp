@@ -12,8 +12,8 @@
 //     uia_tree.exe TITLE [SECONDS [TYPE:NAME]]
 //
 // With TYPE:NAME (e.g. Edit:IP Address) it reads the tree again and again
-// until a node of that control type has that name in two readings alike,
-// and prints that reading: a step of the program that shows for a moment
+// until a node of that control type has that name in two readings running,
+// and prints the second: a step of the program that shows for a moment
 // only is read while it shows, with no process to start in between.
 //
 // Every call into UI Automation may wait for the other process, and a UI
@@ -362,17 +362,22 @@ DWORD WINAPI walkWindow(void *parameter)
         return 0;
     }
     // A reading taken while the program changes may show some parts before
-    // the change and some after: the tree counts once two readings agree.
-    std::string previous;
+    // the change and some after: the one that counts is the reading after
+    // the first that showed the node, which starts once the node is there.
+    bool seen = false;
+    int readings = 0;
     for (;;) {
         Reader reader(api, walk);
+        const DWORD started = GetTickCount();
         const bool ok = reader.print(root, 0);
+        ++readings;
+        std::fprintf(stderr, "uia_tree: reading %d took %lu ms\n", readings, static_cast<unsigned long>(GetTickCount() - started));
         EnterCriticalSection(&walk.lock);
         walk.out = reader.text();
         LeaveCriticalSection(&walk.lock);
         if (!ok)
             break;
-        if (walk.until.empty() || (reader.sawNode() && reader.text() == previous)) {
+        if (walk.until.empty() || (reader.sawNode() && seen)) {
             walk.status = 0;
             break;
         }
@@ -381,9 +386,10 @@ DWORD WINAPI walkWindow(void *parameter)
             walk.status = 4;
             break;
         }
-        previous = reader.text();
+        seen = reader.sawNode();
         walk.step = "waiting to read again";
-        Sleep(50);
+        if (!seen)
+            Sleep(50);
     }
     api.nodeRelease(root);
     return 0;

@@ -43,6 +43,8 @@ DEVICES = {
 }
 MAC = "00:1A:2B:3C:4D:5E"
 FIRMWARE = "poe-clock-type-b.bin"
+# A point of the window on the logo.
+LOGO = (160, 35)
 FIRST_MIN_WINE = 10
 WINE8_REASON = ("a UI Automation client in another process reads the window itself, but its first step into "
                 "Qt's provider (UiaNavigate to the window's first child) never returns")
@@ -91,7 +93,7 @@ STEPS = [
         node("Edit", "Enter Password", True, True, True),
         node("Button", MAC, True),
         files(),
-        node("Button", "Drag and drop valid file", True),
+        node("Button", "Insert valid IP", True),
     ]),
     ("password typed", "Edit:Enter Password", [
         logo(),
@@ -99,7 +101,7 @@ STEPS = [
         node("Edit", "Enter Password", True, True, True),
         node("Button", MAC, True),
         files(),
-        node("Button", "Drag and drop valid file", True),
+        node("Button", "Insert valid IP", True),
     ]),
     ("device identified", "Button:" + IDENTIFIED, [
         logo(),
@@ -153,7 +155,7 @@ class Reading:
         self.marker = marker
         self.process = subprocess.Popen(
             ["wine", client, walk.version["BURNLIGHT_TITLE"], str(READ_SECONDS), marker],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, encoding="utf-8")
+            cwd=walk.folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, encoding="utf-8")
 
     def result(self):
         try:
@@ -165,6 +167,7 @@ class Reading:
         if self.process.returncode != 0:
             raise WalkFailed(f"the client ended with status {self.process.returncode} waiting for "
                              f"{self.marker}:\n{out}{err}")
+        self.timings = [int(t) for t in re.findall(r"took (\d+) ms", err)]
         rows = []
         for line in out.splitlines():
             fields = line.split("\t")
@@ -189,6 +192,16 @@ class UiaWalk(windows_walk.Walk):
         self.focus_window()
         self.keys(*keys)
 
+    def choose_file_by_keyboard(self, *keys):
+        """Opens the file dialog with the keys, answers it, and gives the
+        window the keyboard back, as Windows gives it back to the owner of
+        a dialog that closes: with no window manager, Wine activates the
+        window again only when it is clicked. The logo takes no keyboard, so
+        the click leaves the keyboard where it was."""
+        self.press(*keys)
+        self.answer_file_dialog(FIRMWARE)
+        self.click(LOGO)
+
     def read_step(self, name, action, concurrent=None, after=False):
         """Reads the tree while (or once) the action has led to the step's
         marker; with concurrent, the named later step is read in the same
@@ -197,7 +210,7 @@ class UiaWalk(windows_walk.Walk):
         if after:
             action()
             time.sleep(1)
-            self.check(self.start_reading(name))
+            self.check_settled(self.start_reading(name))
             return
         readings = [self.start_reading(name)]
         if concurrent:
@@ -205,8 +218,27 @@ class UiaWalk(windows_walk.Walk):
         # The clients are running before the program moves on.
         time.sleep(3)
         action()
-        for reading in readings:
-            self.check(reading)
+        if concurrent:
+            # Each shows for a moment only: read once, while it shows.
+            for reading in readings:
+                self.check(reading)
+        else:
+            self.check_settled(readings[0])
+
+    def check_settled(self, reading):
+        """A step the program stays at: the lookup of the MAC may still be
+        under way when the marker shows, so it is read again until the table
+        holds, within a bound."""
+        end = time.time() + READ_SECONDS
+        while True:
+            try:
+                self.check(reading)
+                return
+            except WalkFailed:
+                if time.time() > end:
+                    raise
+            time.sleep(1)
+            reading = self.start_reading(reading.step)
 
     def start_reading(self, name):
         marker, expected = next((m, e) for n, m, e in STEPS if n == name)
@@ -217,7 +249,8 @@ class UiaWalk(windows_walk.Walk):
 
     def check(self, reading):
         out, rows = reading.result()
-        print(f"--- {reading.step}: the client read")
+        print(f"--- {reading.step}: the client read ({len(reading.timings)} readings, the last "
+              f"{reading.timings[-1] if reading.timings else '?'} ms)")
         print(out, end="")
         self.readings.append((reading.step, out))
         if not rows or rows[0][:3] != (0, "Window", self.version["BURNLIGHT_TITLE"]):
@@ -229,9 +262,9 @@ class UiaWalk(windows_walk.Walk):
         focused = [p for p in parts if p[3] == "1"]
         if len(focused) != 1:
             raise WalkFailed(f"{reading.step}: the keyboard focus is on {len(focused)} parts: {focused}")
-        for row in rows:
-            if PASSWORD in row[2]:
-                raise WalkFailed(f"{reading.step}: the password in the name of {row}")
+        # Not in any name, nor anywhere else the client was told.
+        if PASSWORD in out:
+            raise WalkFailed(f"{reading.step}: the typed password in what UI Automation tells")
 
     def workflow(self):
         self.read_step("start", lambda: None)
@@ -239,7 +272,7 @@ class UiaWalk(windows_walk.Walk):
         self.read_step("password asked", lambda: (self.type(LOCKED), self.press("Return")))
         self.read_step("password typed", lambda: self.type(PASSWORD), after=True)
         self.read_step("device identified", lambda: self.press("Return"))
-        self.read_step("file chosen", lambda: (self.press("Tab", "Return"), self.answer_file_dialog(FIRMWARE)))
+        self.read_step("file chosen", lambda: self.choose_file_by_keyboard("Tab", "Return"))
         self.read_step("flashing", lambda: self.press("Tab", "Return"), concurrent="complete")
         # Back to the IP bar by the keyboard: the action button, the file
         # picture and the MAC bar lie before it.
@@ -247,8 +280,7 @@ class UiaWalk(windows_walk.Walk):
         self.type(FAILING)
         self.press("Return")
         self.expect(lambda c: c["ip"] == windows_walk.GREEN, "the failing device identified (green)", 30)
-        self.read_step("flashing error", lambda: (self.press("Tab", "Tab", "Return"), self.answer_file_dialog(FIRMWARE),
-                                             self.press("Tab", "Return")))
+        self.read_step("flashing error", lambda: (self.choose_file_by_keyboard("Tab", "Tab", "Return"), self.press("Tab", "Return")))
 
 
 def main(argv):
