@@ -16,15 +16,30 @@ QWindow *PartAccessible::window() const
     return part()->window();
 }
 
+namespace {
+
+// An item out of the tree (Accessible.ignored) still has an interface, but
+// its parent does not list it: Qt Quick lists its children in its place.
+bool listed(QAccessibleInterface *iface)
+{
+    QAccessibleInterface *parent = iface->parent();
+    return !parent || parent->indexOfChild(iface) >= 0;
+}
+
+} // namespace
+
 // Qt Quick gives an interface only to items marked accessible; the first
-// ancestor that has one is the parent in the tree, the window above them all.
+// ancestor that has one and is in the tree is the parent, the window above
+// them all. A parent that does not list its child leaves a reader that
+// moves from it to its siblings nowhere to go.
 QAccessibleInterface *PartAccessible::parent() const
 {
     QQuickWindow *window = part()->window();
     for (QQuickItem *ancestor = part()->parentItem(); ancestor; ancestor = ancestor->parentItem()) {
         if (window && ancestor == window->contentItem())
-            return QAccessible::queryAccessibleInterface(window);
-        if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(ancestor))
+            break;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(ancestor);
+        if (iface && listed(iface))
             return iface;
     }
     return window ? QAccessible::queryAccessibleInterface(window) : nullptr;

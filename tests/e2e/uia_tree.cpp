@@ -13,8 +13,9 @@
 //
 // With TYPE:NAME (e.g. Edit:IP Address) it reads the tree again and again
 // until a node of that control type has that name in two readings running,
-// and prints the second: a step of the program that shows for a moment
-// only is read while it shows, with no process to start in between.
+// and prints the second (the first, where the second no longer shows it):
+// a step of the program that shows for a moment only is read while it
+// shows, with no process to start in between.
 //
 // Every call into UI Automation may wait for the other process, and a UI
 // Automation that cannot carry a call between processes waits for ever: the
@@ -32,6 +33,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,8 +65,8 @@ using NodeFromVariant = HRESULT(WINAPI *)(VARIANT *, UiaNode *);
 constexpr int ConditionTypeTrue = 0;
 constexpr int TreeScopeElement = 1;
 constexpr int ElementModeFull = 1;
-constexpr int NavigateNextSibling = 1;
-constexpr int NavigateFirstChild = 3;
+constexpr int NavigatePreviousSibling = 2;
+constexpr int NavigateLastChild = 4;
 
 constexpr int ControlTypeProperty = 30003;
 constexpr int NameProperty = 30005;
@@ -198,47 +200,82 @@ public:
     const std::string &text() const { return m_text; }
     bool sawNode() const { return m_sawNode; }
 
-    // False once a call has failed; the reason is on stderr.
-    bool print(UiaNode node, int depth)
+    // Reads the node and everything below it into text(); false once a
+    // call has failed (the reason is on stderr). Children are read from the
+    // last to the first, and written first to last: a part that shows for a
+    // moment is the last one in this program, so a reading that finds it
+    // first and still finds it last (lastChild()) lies within the moment.
+    bool read(UiaNode root)
+    {
+        std::string text;
+        const bool ok = subtree(root, 0, &text);
+        m_text = text;
+        return ok;
+    }
+
+    // The first of the root's children read, as "TYPE:NAME".
+    const std::string &firstRead() const { return m_firstRead; }
+
+    // The root's last child now, as "TYPE:NAME".
+    std::string lastChild(UiaNode root)
+    {
+        m_walk.step = "navigating to the last child";
+        UiaNode child = next(root, NavigateLastChild);
+        if (!child)
+            return std::string();
+        const std::string key = controlType(child) + ':' + name(child);
+        m_api.nodeRelease(child);
+        return key;
+    }
+
+private:
+    bool subtree(UiaNode node, int depth, std::string *out)
     {
         if (++m_count > MaxNodes) {
             std::fprintf(stderr, "uia_tree: more than %d nodes\n", MaxNodes);
             return false;
         }
-        std::string line = std::to_string(depth);
         const std::string type = controlType(node);
         const std::string named = name(node);
         if (!m_walk.until.empty() && type + ':' + named == m_walk.until)
             m_sawNode = true;
+        if (depth == 1 && m_firstRead.empty())
+            m_firstRead = type + ':' + named;
+        std::string line = std::to_string(depth);
         line += '\t' + type;
         line += '\t' + escaped(named);
         line += '\t' + flag(node, IsKeyboardFocusableProperty, "reading IsKeyboardFocusable");
         line += '\t' + flag(node, HasKeyboardFocusProperty, "reading HasKeyboardFocus");
         line += '\t' + flag(node, IsPasswordProperty, "reading IsPassword");
-        m_text += line + '\n';
+        *out = line + '\n';
+        // As much as was read, in the order read, for a bound that passes.
+        m_readSoFar += line + '\n';
         EnterCriticalSection(&m_walk.lock);
-        m_walk.partial = m_text;
+        m_walk.partial = m_readSoFar;
         LeaveCriticalSection(&m_walk.lock);
         if (m_failed)
             return false;
         if (depth >= MaxDepth)
             return true;
 
-        m_walk.step = "navigating to a first child";
-        UiaNode child = next(node, NavigateFirstChild);
+        std::vector<std::string> children;
+        m_walk.step = "navigating to a last child";
+        UiaNode child = next(node, NavigateLastChild);
         while (child && !m_failed) {
-            const bool ok = print(child, depth + 1);
-            m_walk.step = "navigating to a next sibling";
-            UiaNode sibling = ok ? next(child, NavigateNextSibling) : nullptr;
+            children.emplace_back();
+            const bool ok = subtree(child, depth + 1, &children.back());
+            m_walk.step = "navigating to a previous sibling";
+            UiaNode sibling = ok ? next(child, NavigatePreviousSibling) : nullptr;
             m_api.nodeRelease(child);
             if (!ok)
                 return false;
             child = sibling;
         }
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            *out += *it;
         return !m_failed;
     }
 
-private:
     bool read(UiaNode node, int property, const char *step, VARIANT *value)
     {
         m_walk.step = step;
@@ -314,6 +351,8 @@ private:
     const Api &m_api;
     Walk &m_walk;
     std::string m_text;
+    std::string m_readSoFar;
+    std::string m_firstRead;
     int m_count = 0;
     bool m_failed = false;
     bool m_sawNode = false;
@@ -362,14 +401,17 @@ DWORD WINAPI walkWindow(void *parameter)
         return 0;
     }
     // A reading taken while the program changes may show some parts before
-    // the change and some after: the one that counts is the reading after
-    // the first that showed the node, which starts once the node is there.
+    // the change and some after. One counts that lies within the time the
+    // node shows: the one after a reading that showed it, or one that found
+    // it first and still finds it when done. Where the node was gone again
+    // by then, the one reading that showed it counts.
     bool seen = false;
+    std::string withNode;
     int readings = 0;
     for (;;) {
         Reader reader(api, walk);
         const DWORD started = GetTickCount();
-        const bool ok = reader.print(root, 0);
+        const bool ok = reader.read(root);
         ++readings;
         std::fprintf(stderr, "uia_tree: reading %d took %lu ms\n", readings, static_cast<unsigned long>(GetTickCount() - started));
         EnterCriticalSection(&walk.lock);
@@ -377,7 +419,16 @@ DWORD WINAPI walkWindow(void *parameter)
         LeaveCriticalSection(&walk.lock);
         if (!ok)
             break;
-        if (walk.until.empty() || (reader.sawNode() && seen)) {
+        if (walk.until.empty()
+            || (reader.sawNode() && (seen || (reader.firstRead() == walk.until && reader.lastChild(root) == walk.until)))) {
+            walk.status = 0;
+            break;
+        }
+        if (seen && !reader.sawNode()) {
+            std::fprintf(stderr, "uia_tree: the node showed in one reading only\n");
+            EnterCriticalSection(&walk.lock);
+            walk.out = withNode;
+            LeaveCriticalSection(&walk.lock);
             walk.status = 0;
             break;
         }
@@ -387,6 +438,8 @@ DWORD WINAPI walkWindow(void *parameter)
             break;
         }
         seen = reader.sawNode();
+        if (seen)
+            withNode = reader.text();
         walk.step = "waiting to read again";
         if (!seen)
             Sleep(50);

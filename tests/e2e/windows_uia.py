@@ -47,7 +47,7 @@ FIRMWARE = "poe-clock-type-b.bin"
 LOGO = (160, 35)
 FIRST_MIN_WINE = 10
 WINE8_REASON = ("a UI Automation client in another process reads the window itself, but its first step into "
-                "Qt's provider (UiaNavigate to the window's first child) never returns")
+                "Qt's provider (UiaNavigate from the window to a child) never returns")
 
 # Bounds for a loaded machine; a healthy run needs a fraction.
 READ_SECONDS = 60

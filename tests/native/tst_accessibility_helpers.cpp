@@ -497,6 +497,25 @@ void TstAccessibilityHelpers::panelReadsTheCaption()
     tree.clear();
     collect(QAccessible::queryAccessibleInterface(&view), &tree);
     QCOMPARE(tree.mid(above).join(QLatin1String(" | ")), read);
+    // Its parent lists it where the tree shows it, after the file picture,
+    // so that a reader can move from it to the parts before it (the face it
+    // lies on is out of the tree while it shows).
+    QAccessibleInterface *readingIface = QAccessible::queryAccessibleInterface(reading);
+    QAccessibleInterface *parent = readingIface->parent();
+    QVERIFY(parent);
+    if (message.isEmpty() && error.isEmpty()) {
+        QCOMPARE(parent, QAccessible::queryAccessibleInterface(&view));
+        QCOMPARE(parent->indexOfChild(readingIface), above);
+        QCOMPARE(parent->child(above - 1)->text(QAccessible::Name), QStringLiteral("Choose firmware file"));
+    }
+    // The range and the number, as a bridge reads a progress bar's value:
+    // the number shown, within 0 to 100 or not.
+    QAccessibleValueInterface *value = QAccessible::queryAccessibleInterface(reading)->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->minimumValue().toInt(), 0);
+    QCOMPARE(value->maximumValue().toInt(), 100);
+    if (message.isEmpty() && error.isEmpty())
+        QCOMPARE(value->currentValue().toString() + QLatin1Char('%'), caption);
     // Each new number is heard once.
     QStringList heard;
     for (const QString &event : g_heard.filter(QRegularExpression(QStringLiteral("^ValueChanged reading "))))
