@@ -1,9 +1,16 @@
 # shellcheck shell=bash
-# Sourced by the Windows lane's scripts: Xvfb displays and Wine prefixes.
+# Sourced by the Windows lane's scripts: which Wine, Xvfb displays and Wine
+# prefixes.
+# The Wine: BURNLIGHT_WINE=8 (the default) is this machine's, Debian 12's
+# Wine 8; BURNLIGHT_WINE=10 is Debian 13's Wine 10 in the root that
+# windows/wine-root.sh makes. Sourcing this file makes the choice: with 10,
+# wine, wineserver and wineboot on PATH are the root's, for this script and
+# every program it starts (CTest, the Python drivers). WINE_LIB_NAME says
+# which ("Wine 8", "Wine 10") for messages and skip reasons.
 # Functions:
 #   wine_lib_install            installs Wine (64-bit and 32-bit), the 32-bit
 #                               MinGW-w64 compiler, Xvfb and the X tools the
-#                               checks use
+#                               checks use, and what the Wine 10 root needs
 #   wine_lib_start_display      starts Xvfb on a display it picks, exports DISPLAY
 #   wine_lib_fresh_prefix P [D] makes a new test prefix P, in the one way every
 #                               script and test here uses (crashes as on a
@@ -19,7 +26,8 @@ wine_lib_install() {
     # The tools of the technicians are often 32-bit programs: Wine runs them
     # with wine32 from the i386 architecture, and the 32-bit stand-in is
     # built with the i686 compiler.
-    lib_install wine wine64 wine32:i386 g++-mingw-w64-i686-posix xvfb xdotool x11-utils icoutils imagemagick unzip zip
+    lib_install wine wine64 wine32:i386 g++-mingw-w64-i686-posix xvfb xdotool x11-utils icoutils imagemagick unzip zip \
+        mmdebstrap bubblewrap
 }
 
 wine_lib_start_display() {
@@ -98,3 +106,38 @@ wine_lib_stop() {
 # shellcheck source=tools/lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../tools/lib.sh"
 
+wine_lib_choose() {
+    local here bin program line
+    here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+    case "${BURNLIGHT_WINE:=8}" in
+    8) ;;
+    10)
+        # Stand-ins named as Wine's own programs, so that a script, CTest or
+        # a Python driver that runs "wine" runs the root's without knowing.
+        bin="${TMPDIR:-/tmp}/burnlight-wine10-bin-$(id -u)-$(printf '%s' "$here" | md5sum | cut -c1-8)"
+        mkdir -p "$bin"
+        for program in wine wine64 wineserver wineboot winepath; do
+            line="exec \"$here/wine-root.sh\" $program \"\$@\""
+            # Tests source this side by side: each writes a file of its own
+            # and renames it into place, so none ever runs a half-written one.
+            if [ "$(tail -1 "$bin/$program" 2>/dev/null)" != "$line" ]; then
+                printf '#!/bin/sh\n%s\n' "$line" >"$bin/$program.$$"
+                chmod +x "$bin/$program.$$"
+                mv -f "$bin/$program.$$" "$bin/$program"
+            fi
+        done
+        case ":$PATH:" in
+        *":$bin:"*) ;;
+        *) PATH="$bin:$PATH" ;;
+        esac
+        export PATH
+        ;;
+    *)
+        echo "BURNLIGHT_WINE is 8 (this machine's Wine) or 10 (Debian 13's), not '$BURNLIGHT_WINE'" >&2
+        return 1
+        ;;
+    esac
+    export BURNLIGHT_WINE
+    export WINE_LIB_NAME="Wine $BURNLIGHT_WINE"
+}
+wine_lib_choose

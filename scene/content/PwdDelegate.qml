@@ -96,7 +96,7 @@ Flipable {
         id: front
         width: flipBar.width
         height: flipBar.height
-        color: "#999999"
+        color: Colours.grey
         activeFocusOnTab: true
 
         Accessible.role: Accessible.Button
@@ -119,14 +119,14 @@ Flipable {
         Rectangle {
             width: parent.width
             height: 1
-            color: "#c1c1c1"
+            color: Colours.lightGrey
         }
 
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: "#707070"
+            color: Colours.darkGrey
         }
 
         MouseArea {
@@ -142,7 +142,7 @@ Flipable {
             anchors.verticalCenter: parent.verticalCenter
             text: flipBar.label
             font.pixelSize: 18
-            color: "#ffffff"
+            color: Colours.white
         }
 
         FocusMark {
@@ -169,19 +169,19 @@ Flipable {
         Rectangle {
             id: back
             anchors.fill: parent
-            color: "#999999"
+            color: Colours.grey
 
             Rectangle {
                 width: parent.width
                 height: 1
-                color: "#c1c1c1"
+                color: Colours.lightGrey
             }
 
             Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: "#707070"
+                color: Colours.darkGrey
             }
 
             PwdInput {

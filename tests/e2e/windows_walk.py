@@ -124,12 +124,13 @@ class Walk:
         os.makedirs(drive)
         prefix = os.path.join(self.tmp, "prefix")
         # The prefix is made as every test prefix is, by windows/wine.sh, and
-        # this walk takes over the Wine settings that made it.
+        # this walk takes over the Wine settings that made it, the choice of
+        # Wine (BURNLIGHT_WINE, and the PATH that leads to that Wine) included.
         made = subprocess.run(["bash", "-c", '. "$0/windows/wine.sh" && wine_lib_fresh_prefix "$1" "$2" && env -0',
                                ROOT, prefix, drive], check=True, capture_output=True).stdout
         for entry in made.decode().split("\0"):
             name, _, value = entry.partition("=")
-            if name.startswith("WINE"):
+            if name.startswith("WINE") or name in ("PATH", "BURNLIGHT_WINE"):
                 os.environ[name] = value
         with zipfile.ZipFile(self.zip_path) as z:
             z.extractall(drive)
