@@ -27,7 +27,8 @@
 # Block 0 is the accessibility test's: it drives the demo's devices
 # (devicesim/demo.py, 127.0.0.11-22, on the machine's loopback when the demo
 # runs); outside CTest the Windows walk, which runs alone after the suites,
-# uses 127.0.70.x of it, and the Windows suite's device manager 127.0.0.1.
+# uses 127.0.70.x of it, the screen-reader walk (windows_uia.py) 127.0.71.x,
+# and the Windows suite's device manager 127.0.0.1.
 # The golden test comes next: its frames show the addresses it types, and a
 # one-digit block keeps them as long as they were. Native tests name
 # addresses only in the stand-ins' registry and open no socket.

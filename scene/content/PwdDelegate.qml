@@ -1,4 +1,5 @@
 import QtQuick 2.1
+import Burnlight.Access 1.0
 
 Flipable {
     id: flipBar
@@ -207,27 +208,19 @@ Flipable {
             visible: flipBar.showFocus && backFace.activeFocus
         }
 
-        // What assistive technology knows of the field. It is not the
+        // What assistive technology knows of the field: what to type, and
+        // one "*" for each character, as the field shows it. It is not the
         // field's parent on purpose: the entry reports every change of its
         // text, in clear, to the nearest parent that is an editable text,
         // and with none such the reports go nowhere.
-        Item {
-            // One "*" for each character, as the field shows it.
-            readonly property string text: new Array(lineInput.text.length + 1).join("*")
-
+        MaskedText {
             anchors.fill: parent
-            Accessible.role: Accessible.EditableText
-            Accessible.name: flipBar.label
-            Accessible.description: flipBar.placeHolder
-            Accessible.passwordEdit: true
-            Accessible.focusable: true
-            Accessible.focused: backFace.activeFocus
+            name: flipBar.placeHolder
+            description: flipBar.placeHolder
+            length: lineInput.text.length
+            // Focus given here by assistive technology goes to the field.
+            focusHolder: backFace
             Accessible.ignored: !flipBar.opened || !flipBar.visible
-            // Focus given here by assistive technology means the field.
-            onActiveFocusChanged: {
-                if (activeFocus)
-                    lineInput.forceActiveFocus();
-            }
         }
     }
 

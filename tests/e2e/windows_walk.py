@@ -95,8 +95,9 @@ def run(*args, **kw):
 
 
 class Walk:
-    def __init__(self, zip_path, standin, vendortool32, shots):
+    def __init__(self, zip_path, standin, vendortool32, shots, devices=None):
         self.tmp = tempfile.mkdtemp(prefix="burnlight-walk.")
+        self.devices = DEVICES if devices is None else devices
         self.shots = shots
         self.step = 0
         self.procs = []
@@ -152,7 +153,7 @@ class Walk:
     def start_devices(self):
         self.state = os.path.join(self.folder, "simdevices")
         os.makedirs(self.state)
-        for name, (host, config) in DEVICES.items():
+        for name, (host, config) in self.devices.items():
             path = os.path.join(self.tmp, name + ".json")
             with open(path, "w") as f:
                 json.dump(config, f)
@@ -249,6 +250,9 @@ class Walk:
 
     def choose_file(self, name):
         self.click(FILE_PICTURE)
+        self.answer_file_dialog(name)
+
+    def answer_file_dialog(self, name):
         dialog = self.wait_window("^Please choose a file$", 30)
         subprocess.run(["xdotool", "windowfocus", "--sync", dialog], capture_output=True)
         time.sleep(1)
