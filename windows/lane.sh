@@ -6,8 +6,10 @@
 # checks it as a Windows machine would (windows/check.sh), then, under each
 # of two Wines (Debian 12's Wine 8 and Debian 13's Wine 10 from the root
 # windows/wine-root.sh makes), runs the cross-built suite
-# (windows/suite.sh) and walks the whole workflow through the real window
-# (tests/e2e/windows_walk.py). It prints each step's and each Wine's time.
+# (windows/suite.sh), walks the whole workflow through the real window
+# (tests/e2e/windows_walk.py) and reads the window as a Windows screen
+# reader does (tests/e2e/windows_uia.py). It prints each step's and each
+# Wine's time.
 # Without a kit to be had (none in the cache, no usable archive) it fails in
 # CI (CI=true) with one line saying why; elsewhere it prints one line and
 # succeeds, since building the kit takes over half an hour (windows/kit.sh
@@ -96,7 +98,7 @@ zip="$build/$BURNLIGHT_PACKAGE.zip"
 step "checks"
 "$root/windows/check.sh" "$zip"
 step "the suite and the stand-ins, cross-built once for both Wines"
-cmake --build "$build" --target standin vendortool32 -j"$(nproc)" >/dev/null
+cmake --build "$build" --target standin vendortool32 uia_tree -j"$(nproc)" >/dev/null
 "$root/windows/suite.sh" --build-only
 times=""
 for wine in ${BURNLIGHT_LANE_WINES:-8 10}; do
@@ -106,6 +108,11 @@ for wine in ${BURNLIGHT_LANE_WINES:-8 10}; do
     step "the walk under Wine $wine"
     BURNLIGHT_WINE=$wine python3 "$root/tests/e2e/windows_walk.py" "$zip" "$build/devicesim/standin.exe" \
         "$build/devicesim/vendortool32.exe" "$build/walk-screenshots-wine$wine"
+    # What a Windows screen reader hears, read through UI Automation from a
+    # process of its own; Wine 8 cannot carry it and says so.
+    step "the screen-reader walk under Wine $wine"
+    BURNLIGHT_WINE=$wine python3 "$root/tests/e2e/windows_uia.py" "$zip" "$build/devicesim/standin.exe" \
+        "$build/tests/e2e/uia_tree.exe"
     times="$times${times:+, }Wine $wine $(($(date +%s) - wine_started)) s"
 done
 step "done"
