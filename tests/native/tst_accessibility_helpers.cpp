@@ -139,6 +139,22 @@ void collect(QAccessibleInterface *iface, QStringList *out)
     }
 }
 
+// The first node below an interface for which found() holds, invisible
+// ones too: a reader can walk to those as well.
+template<typename Found> QAccessibleInterface *findNode(QAccessibleInterface *iface, Found found)
+{
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface *child = iface->child(i);
+        if (!child)
+            continue;
+        if (found(child))
+            return child;
+        if (QAccessibleInterface *inside = findNode(child, found))
+            return inside;
+    }
+    return nullptr;
+}
+
 QString node(QAccessible::Role role, const QString &name, const QString &value = QString())
 {
     QString line = QStringLiteral("%1 %2").arg(int(role)).arg(name);
@@ -170,6 +186,7 @@ private slots:
     void panelReadsTheCaption();
     void panelAnnouncesTheKeyboard_data();
     void panelAnnouncesTheKeyboard();
+    void panelPasswordBar();
 
 private:
     template<typename T = QQuickItem> T *part(const char *name) const;
@@ -550,6 +567,38 @@ void TstAccessibilityHelpers::panelAnnouncesTheKeyboard()
     }
     QCOMPARE(
         g_heard.filter(QRegularExpression(QStringLiteral("^Focus "))).join(QLatin1String(" | ")), announced.join(QLatin1String(" | ")));
+}
+
+// The real panel's password bar: nowhere in the tree, not even as an
+// invisible node, until a device asks for a password; then its field is
+// read as one "*" per character, as it is shown.
+void TstAccessibilityHelpers::panelPasswordBar()
+{
+    QQuickView view;
+    QVERIFY(Startup::setUpView(view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QQuickItem *bar = nullptr;
+    const QList<QQuickItem *> items = view.rootObject()->findChildren<QQuickItem *>();
+    for (QQuickItem *item : items)
+        if (item->property("placeHolder").toString() == QLatin1String("Enter Password"))
+            bar = item;
+    QVERIFY(bar);
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&view);
+    // Qt names no password field, so that nothing typed leaks through it.
+    const auto isCaption = [](QAccessibleInterface *node) {
+        return node->role() == QAccessible::Button && node->text(QAccessible::Name) == QLatin1String("Password");
+    };
+    const auto isField = [](QAccessibleInterface *node) { return bool(node->state().passwordEdit); };
+    QVERIFY(!findNode(window, isCaption));
+    QVERIFY(!findNode(window, isField));
+
+    QVERIFY(QMetaObject::invokeMethod(bar, "show"));
+    QVERIFY(QMetaObject::invokeMethod(bar, "open"));
+    bar->setProperty("text", QStringLiteral("abc"));
+    settle();
+    QAccessibleInterface *field = findNode(window, isField);
+    QVERIFY(field);
+    QCOMPARE(field->text(QAccessible::Value), QStringLiteral("***"));
 }
 
 int main(int argc, char *argv[])
