@@ -148,6 +148,22 @@ void collect(QAccessibleInterface *iface, QStringList *out)
     }
 }
 
+// The first node below an interface for which found() holds, invisible
+// ones too: a reader can walk to those as well.
+template<typename Found> QAccessibleInterface *findNode(QAccessibleInterface *iface, Found found)
+{
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface *child = iface->child(i);
+        if (!child)
+            continue;
+        if (found(child))
+            return child;
+        if (QAccessibleInterface *inside = findNode(child, found))
+            return inside;
+    }
+    return nullptr;
+}
+
 QString node(QAccessible::Role role, const QString &name, const QString &value = QString())
 {
     QString line = QStringLiteral("%1 %2").arg(int(role)).arg(name);
@@ -181,6 +197,7 @@ private slots:
     void panelAnnouncesTheKeyboard();
     void panelReadsTheFields_data();
     void panelReadsTheFields();
+    void panelPasswordBar();
 
 private:
     template<typename T = QQuickItem> T *part(const char *name) const;
@@ -706,6 +723,34 @@ void TstAccessibilityHelpers::panelReadsTheFields()
     QCOMPARE(heard.join(QLatin1String(" | ")), expected);
     for (const QString &event : qAsConst(g_heard))
         QVERIFY2(typed.isEmpty() || !event.contains(typed), qPrintable(event));
+}
+
+// The real panel's password bar: nowhere in the tree, not even as an
+// invisible node, until a device asks for a password; then its field is
+// read as one "*" per character, as it is shown.
+void TstAccessibilityHelpers::panelPasswordBar()
+{
+    QQuickView view;
+    QVERIFY(Startup::setUpView(view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QQuickItem *passwordBar = bar(view, QStringLiteral("Enter Password"));
+    QVERIFY(passwordBar);
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&view);
+    // The field is found by what it is, whatever it is named.
+    const auto isCaption = [](QAccessibleInterface *node) {
+        return node->role() == QAccessible::Button && node->text(QAccessible::Name) == QLatin1String("Password");
+    };
+    const auto isField = [](QAccessibleInterface *node) { return bool(node->state().passwordEdit); };
+    QVERIFY(!findNode(window, isCaption));
+    QVERIFY(!findNode(window, isField));
+
+    QVERIFY(QMetaObject::invokeMethod(passwordBar, "show"));
+    QVERIFY(QMetaObject::invokeMethod(passwordBar, "open"));
+    passwordBar->setProperty("text", QStringLiteral("abc"));
+    settle();
+    QAccessibleInterface *field = findNode(window, isField);
+    QVERIFY(field);
+    QCOMPARE(field->text(QAccessible::Value), QStringLiteral("***"));
 }
 
 int main(int argc, char *argv[])

@@ -40,11 +40,12 @@ Item {
 
         // How far the card has turned by the given step of its turn, as a
         // share of the half turn, against a linear 250 ms turn, to within a
-        // millisecond.
+        // quarter of a millisecond: the clock is exact, and a turn that is
+        // 1 ms shorter or longer is less than 1 ms ahead or behind at 240 ms.
         function checkTurned(card, from, step, what) {
             var expected = Math.min(1, step * stepMs / turnMs);
             var turned = Math.abs(angleOf(card) - from) / 180;
-            verify(Math.abs(turned - expected) <= 1 / turnMs, what + " at " + step * stepMs + " ms: turned " + turned.toFixed(3) + " of the way, expected " + expected.toFixed(3));
+            verify(Math.abs(turned - expected) <= 0.25 / turnMs, what + " at " + step * stepMs + " ms: turned " + turned.toFixed(3) + " of the way, expected " + expected.toFixed(3));
         }
 
         // Turns the card with turn() from the angle `from` to `to` and follows

@@ -61,6 +61,10 @@ Item {
             compare(p.ipAddr.y, 70);
             compare(p.macAddr.y, data.macY);
             compare(p.fileImage.y, data.fileY);
+            // A file dropped anywhere on the picture is taken.
+            var dropArea = p.fileImage.children[1];
+            verify(String(dropArea).indexOf("QQuickDropArea") === 0, String(dropArea));
+            compare([dropArea.x, dropArea.y, dropArea.width, dropArea.height], [0, 0, p.fileImage.width, p.fileImage.height]);
             compare(p.readyButton.y, data.buttonY);
             compare(p.readyButton.width, 320);
         }

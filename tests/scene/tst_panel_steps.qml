@@ -76,17 +76,19 @@ Item {
             verify(!p.resp.running);
         }
 
+        // The first two rows' addresses have parts from 200 up, which the
+        // address check matches apart from the lower ones.
         function test_identification_data() {
             return [{
                 "tag": "POE B",
-                "ip": Fixture.address(0, 40),
+                "ip": Fixture.address(249, 249),
                 "family": "POE",
                 "revision": "B",
                 "letter": "A",
                 "name": "POE Clock Type B"
             }, {
                 "tag": "POE A",
-                "ip": Fixture.address(0, 41),
+                "ip": Fixture.address(255, 254),
                 "family": "POE",
                 "revision": "A",
                 "letter": "B",
