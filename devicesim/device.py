@@ -35,7 +35,10 @@ Config keys (all optional):
                              "location" ("/index.html"), which may name
                              another address or port
                  Any fault object may also carry "delay" (seconds before
-                 answering).
+                 answering), "keep_alive" (true: answer as HTTP/1.1 and keep
+                 the connection open for the next request) and "repeat_after"
+                 (seconds: then the same answer once more, unasked, on the
+                 same connection, as a device with a stale send buffer does).
   arp, flash     opaque, copied into DIR/<host>.json for the stand-ins
 """
 
@@ -344,18 +347,20 @@ class Handler(BaseHTTPRequestHandler):
         if delay > 0 and self.server.stopping.wait(delay):
             return
 
-        head = ["HTTP/1.0 %d %s" % (status, REASONS.get(status, "Status"))]
+        keep_alive = bool(fault.get("keep_alive"))
+        head = ["HTTP/%s %d %s" % ("1.1" if keep_alive else "1.0", status, REASONS.get(status, "Status"))]
         head.append("Server: %s" % self.server_version)
         head.append("Content-Type: %s" % ctype)
         head.append("Content-Length: %d" % len(payload))
-        head.append("Connection: close")
+        if not keep_alive:
+            head.append("Connection: close")
         for name, value in extra.items():
             head.append("%s: %s" % (name, value))
         data = ("\r\n".join(head) + "\r\n\r\n").encode("latin-1")
         if method != "HEAD":
             data += payload
 
-        self.close_connection = True
+        self.close_connection = not keep_alive
         try:
             if mode == "slow":
                 interval = float(fault.get("interval", 1))
@@ -364,6 +369,8 @@ class Handler(BaseHTTPRequestHandler):
                     if self.server.stopping.wait(interval):
                         return
             else:
+                self.wfile.write(data)
+            if "repeat_after" in fault and not self.server.stopping.wait(float(fault["repeat_after"])):
                 self.wfile.write(data)
         except OSError:
             pass
