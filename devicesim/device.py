@@ -39,6 +39,8 @@ Config keys (all optional):
                  the connection open for the next request) and "repeat_after"
                  (seconds: then the same answer once more, unasked, on the
                  same connection, as a device with a stale send buffer does).
+                 With "auth" true a fault applies only to requests the
+                 device would accept; the others get its own answer.
   arp, flash     opaque, copied into DIR/<host>.json for the stand-ins
 """
 
@@ -192,12 +194,14 @@ class Device:
         self.flash = config.get("flash")
         self.digest = hashlib.md5(self.password.encode("utf-8")).hexdigest()
 
-    def fault_for(self, path):
+    def fault_for(self, path, headers):
         fault = self.faults.get(path, self.faults.get("*"))
         if fault is None:
             return {}
         if isinstance(fault, str):
             return {"mode": fault}
+        if fault.get("auth") and not self.authorized(path, headers.get("Authorization")):
+            return {}
         return dict(fault)
 
     def authorized(self, path, header):
@@ -309,7 +313,7 @@ class Handler(BaseHTTPRequestHandler):
         )
 
         device = self.server.device
-        fault = device.fault_for(path)
+        fault = device.fault_for(path, self.headers)
         mode = fault.get("mode")
 
         if mode == "silent":
