@@ -8,8 +8,11 @@ namespace ToolOutput {
 
 QString decodeLine(const QByteArray &line)
 {
+    // The cut is made here, by length: QString::fromUtf8(QByteArray) stops
+    // at a NUL in Qt 5 only, and a line that begins with one must have empty
+    // text whichever toolkit decodes it.
     const int nul = line.indexOf('\0');
-    return QString::fromUtf8(nul < 0 ? line : line.left(nul));
+    return QString::fromUtf8(line.constData(), nul < 0 ? line.size() : nul);
 }
 
 bool isNoResponse(const QString &text)

@@ -7,7 +7,7 @@ Rectangle {
 
     width: 320
     height: childrenRect.height
-    color: "#d6d6d6"
+    color: Colours.background
 
     ListView {
     }

@@ -19,9 +19,19 @@ set(BURNLIGHT_EXCLUDED_SCENE_TESTS_WINDOWS
     golden
 )
 
+# Rows that one Wine cannot show, with its reasons: the same cross build runs
+# under Wine 8 and Wine 10, so these are passed to every test and joined to
+# BURNLIGHT_EXCLUDED by windows/wine-run.sh for the Wine it runs.
+set(BURNLIGHT_EXCLUDED_WINE8_LIST
+)
+set(BURNLIGHT_EXCLUDED_WINE10_LIST
+)
+
 set(BURNLIGHT_EXCLUDED "")
 set(BURNLIGHT_EXCLUDED_SCENE_TESTS "")
 if(WIN32)
     list(JOIN BURNLIGHT_EXCLUDED_WINDOWS "|" BURNLIGHT_EXCLUDED)
     set(BURNLIGHT_EXCLUDED_SCENE_TESTS ${BURNLIGHT_EXCLUDED_SCENE_TESTS_WINDOWS})
 endif()
+list(JOIN BURNLIGHT_EXCLUDED_WINE8_LIST "|" BURNLIGHT_EXCLUDED_WINE8)
+list(JOIN BURNLIGHT_EXCLUDED_WINE10_LIST "|" BURNLIGHT_EXCLUDED_WINE10)

@@ -6,17 +6,15 @@
 # The frames come from the real panel against simulated devices, drawn by
 # the offscreen platform with the software renderer: the test scene_golden
 # itself, run by CTest (which gives it its block of loopback addresses) in a
-# network namespace of its own (tests/own-network.sh).
+# network namespace of its own (lib_own_network in tools/lib.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BURNLIGHT_BUILD:-$root/build}"
-# shellcheck source=tests/own-network.sh
-. "$root/tests/own-network.sh"
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 
-if [ "${BURNLIGHT_OWN_NETWORK:-}" != 1 ]; then
-    "$root/tools/setup.sh"
-    own_network "$@"
-fi
+[ "${BURNLIGHT_OWN_NETWORK:-}" = 1 ] || "$root/tools/setup.sh"
+lib_own_network "$@"
 cmake -S "$root" -B "$build" >/dev/null
 cmake --build "$build" --target tst_scene -j"$(nproc)"
 
@@ -31,4 +29,4 @@ cp "$frames"/*.png "$root/tests/golden/"
 for name in ready-to-flash flashing complete password-asked; do
     cp "$frames/$name.png" "$root/docs/$name.png"
 done
-echo "Wrote $(ls "$frames" | wc -l) frames to tests/golden/ and the README's pictures to docs/."
+echo "Wrote $(find "$frames" -name '*.png' | wc -l) frames to tests/golden/ and the README's pictures to docs/."

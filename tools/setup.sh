@@ -5,7 +5,11 @@
 # with whatever face the machine has, and every frame would differ.
 # qtbase5-private-dev gives the accessibility helpers' test the platform
 # interface it builds an offscreen platform with accessibility on from.
+# The scripts' lint, run by tools/test.sh, is the shellcheck package.
 set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 
 packages=(
     build-essential cmake python3
@@ -17,15 +21,7 @@ packages=(
     fonts-dejavu-core
     clang-14 libclang-rt-14-dev
     xvfb xdotool dbus at-spi2-core python3-pyatspi
+    shellcheck
 )
 
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+lib_install "${packages[@]}"

@@ -3,17 +3,15 @@
 # runs the whole test suite in that build. Qt's own libraries stay
 # uninstrumented; any report from our code fails the test that caused it.
 # Like tools/test.sh it installs packages first and runs the rest in a
-# network namespace of its own (tests/own-network.sh).
+# network namespace of its own (lib_own_network in tools/lib.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BURNLIGHT_SANITIZE_BUILD:-$root/build-asan}"
-# shellcheck source=tests/own-network.sh
-. "$root/tests/own-network.sh"
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 
-if [ "${BURNLIGHT_OWN_NETWORK:-}" != 1 ]; then
-    "$root/tools/setup.sh"
-    own_network "$@"
-fi
+[ "${BURNLIGHT_OWN_NETWORK:-}" = 1 ] || "$root/tools/setup.sh"
+lib_own_network "$@"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBURNLIGHT_SANITIZE=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 cd "$build"

@@ -8,19 +8,22 @@
 # without a kit fails. Tests run in parallel, one per core: each test has its
 # own block of device addresses and its own working folder.
 # Packages are installed first; everything after runs in a network namespace
-# of its own (tests/own-network.sh), as an ordinary user or as root alike.
+# of its own (lib_own_network in tools/lib.sh), as an ordinary user or as root alike.
 # BURNLIGHT_TEST_PLAIN=1 runs the plain suite only.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BURNLIGHT_BUILD:-$root/build}"
-# shellcheck source=tests/own-network.sh
-. "$root/tests/own-network.sh"
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 
 if [ "${BURNLIGHT_OWN_NETWORK:-}" != 1 ]; then
     "$root/tools/setup.sh"
     [ "${BURNLIGHT_TEST_PLAIN:-0}" = 1 ] || "$root/windows/lane.sh" --install
-    own_network "$@"
 fi
+lib_own_network "$@"
+
+# The scripts' lint first: it takes seconds and names the line.
+(cd "$root" && git ls-files -z '*.sh' | xargs -0 shellcheck -x .ci/run)
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)"

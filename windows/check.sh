@@ -107,8 +107,9 @@ check_window() {
     # Wine tells the window manager so only for a window without a sizing
     # border, which is what Windows shows the technician too.
     hints="$(xprop -id "$window" WM_NORMAL_HINTS)"
-    grep -q "minimum size: $width by $height" <<<"$hints" && grep -q "maximum size: $width by $height" <<<"$hints" ||
+    if ! grep -q "minimum size: $width by $height" <<<"$hints" || ! grep -q "maximum size: $width by $height" <<<"$hints"; then
         fail "the window can be resized: $hints"
+    fi
     import -window "$window" "$capture"
     python3 "$root/tests/e2e/panel_drawn.py" "$capture" || fail "the panel is not drawn (see $capture)"
     wineserver -k || true

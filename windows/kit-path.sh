@@ -4,7 +4,9 @@
 # windows/mingw-w64-x86_64.cmake asks it so).
 # BURNLIGHT_WINDOWS_KIT overrides the default cache folder.
 # shellcheck shell=bash
-kit="${BURNLIGHT_WINDOWS_KIT:-${XDG_CACHE_HOME:-$HOME/.cache}/burnlight/qt-5.15.8-mingw64}"
+# shellcheck source=tools/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../tools/lib.sh"
+kit="${BURNLIGHT_WINDOWS_KIT:-${XDG_CACHE_HOME:-$HOME/.cache}/burnlight/qt-$burnlight_qt_version-mingw64}"
 kit_ready() {
     [ -f "$kit/.stamp-qtbase" ] && [ -f "$kit/.stamp-qtdeclarative" ] && [ -f "$kit/.stamp-qtquickcontrols" ]
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Makes the Qt 5.15.8 kit for Windows x64 that burnlight.exe is cross-built
+# Makes the Qt kit for Windows x64 (the version in tools/lib.sh) that burnlight.exe is cross-built
 # with, in the folder windows/kit-path.sh names (default
-# ~/.cache/burnlight/qt-5.15.8-mingw64; BURNLIGHT_WINDOWS_KIT overrides it).
+# ~/.cache/burnlight/qt-<version>-mingw64; BURNLIGHT_WINDOWS_KIT overrides it).
 #
-# Where shared/third_party holds the kit archive qt-5.15.8-mingw64-kit.tar.xz
+# Where shared/third_party holds the kit archive qt-<version>-mingw64-kit.tar.xz
 # and it matches that folder's SHA256SUMS, the kit is unpacked from it
 # (seconds). Otherwise it is built (about 35 minutes on 2 cores; run it with
 # nohup in the background): qtbase and qtdeclarative from Debian 12's source
@@ -30,10 +30,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 work="$kit.work"
 logs="$work/logs"
 third_party="${BURNLIGHT_THIRD_PARTY:-$root/../shared/third_party}"
-kit_archive="qt-5.15.8-mingw64-kit.tar.xz"
-controls_archive="qtquickcontrols-5.15.8.tar.gz"
+kit_archive="qt-$burnlight_qt_version-mingw64-kit.tar.xz"
+controls_archive="qtquickcontrols-$burnlight_qt_version.tar.gz"
 # The archive's top folder, whatever the kit's folder is called here.
-archive_top="qt-5.15.8-mingw64"
+archive_top="qt-$burnlight_qt_version-mingw64"
 jobs="$(nproc)"
 modules=(qtbase qtdeclarative qtquickcontrols)
 
@@ -98,10 +98,7 @@ sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 
 need_xz() {
-    command -v xz >/dev/null && return 0
-    say "installing xz-utils"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq xz-utils >/dev/null
+    lib_install xz-utils
 }
 
 unpack_archive() {
@@ -194,16 +191,7 @@ if [ ! -f "$kit/.stamp-qtquickcontrols" ] && ! matches_sums "$controls_archive";
 fi
 
 install_packages() {
-    local wanted=(g++-mingw-w64-x86-64-posix dpkg-dev perl python3 make xz-utils)
-    local missing=() p
-    for p in "${wanted[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        say "installing ${missing[*]}"
-        $sudo apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
-    fi
+    lib_install g++-mingw-w64-x86-64-posix dpkg-dev perl python3 make xz-utils
     # Qt's threads on MinGW want the posix flavour of the cross compiler.
     $sudo update-alternatives --set x86_64-w64-mingw32-g++ /usr/bin/x86_64-w64-mingw32-g++-posix >/dev/null
     $sudo update-alternatives --set x86_64-w64-mingw32-gcc /usr/bin/x86_64-w64-mingw32-gcc-posix >/dev/null
@@ -289,7 +277,7 @@ build_qtquickcontrols() {
         say "qtquickcontrols: unpacking $controls_archive"
         rm -rf "$work/dl-qtquickcontrols" && mkdir -p "$work/dl-qtquickcontrols"
         tar -xzf "$third_party/$controls_archive" -C "$work/dl-qtquickcontrols"
-        mv "$work/dl-qtquickcontrols/qtquickcontrols-5.15.8" "$src"
+        mv "$work/dl-qtquickcontrols/qtquickcontrols-$burnlight_qt_version" "$src"
         rm -rf "$work/dl-qtquickcontrols"
     fi
     make_module qtquickcontrols "about 2 minutes" "$kit/bin/qmake"

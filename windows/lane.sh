@@ -3,18 +3,25 @@
 # folder, else unpacked in seconds from the kit archive in shared/third_party
 # by windows/kit.sh), installs what a fresh Debian 12 machine lacks (MinGW-w64
 # for x64 and x86, Wine, Xvfb), builds the package (windows/package.sh) and
-# checks it as a Windows machine would (windows/check.sh), runs the
-# cross-built suite under Wine (windows/suite.sh) and walks the whole
-# workflow through the real window (tests/e2e/windows_walk.py).
+# checks it as a Windows machine would (windows/check.sh), then, under each
+# of two Wines (Debian 12's Wine 8 and Debian 13's Wine 10 from the root
+# windows/wine-root.sh makes), runs the cross-built suite
+# (windows/suite.sh), walks the whole workflow through the real window
+# (tests/e2e/windows_walk.py) and reads the window as a Windows screen
+# reader does (tests/e2e/windows_uia.py). It prints each step's and each
+# Wine's time.
 # Without a kit to be had (none in the cache, no usable archive) it fails in
 # CI (CI=true) with one line saying why; elsewhere it prints one line and
 # succeeds, since building the kit takes over half an hour (windows/kit.sh
 # builds it).
-# windows/lane.sh --install only gets the kit and installs the packages the
-# lane needs: tools/test.sh does that before it enters a network namespace
-# of its own, where the lane then runs without a network.
+# windows/lane.sh --install only gets the kit, installs the packages the
+# lane needs and makes the Wine 10 root: tools/test.sh does that before it
+# enters a network namespace of its own, where the lane then runs without a
+# network. BURNLIGHT_LANE_WINES narrows the Wines (default "8 10").
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 # shellcheck source=windows/kit-path.sh
 . "$root/windows/kit-path.sh"
 # shellcheck source=windows/wine.sh
@@ -55,18 +62,9 @@ get_kit() {
 }
 
 install_packages() {
-    local wanted=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix cmake make python3 zip unzip)
-    local missing=() p sudo=""
-    for p in "${wanted[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        [ "$(id -u)" -ne 0 ] && sudo="sudo"
-        echo "   installing ${missing[*]}"
-        $sudo apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
-    fi
+    lib_install g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix cmake make python3 zip unzip
     wine_lib_install
+    "$root/windows/wine-root.sh" --make
 }
 
 kit_missing=""
@@ -99,11 +97,23 @@ BURNLIGHT_WINDOWS_BUILD="$build" "$root/windows/package.sh"
 zip="$build/$BURNLIGHT_PACKAGE.zip"
 step "checks"
 "$root/windows/check.sh" "$zip"
-step "the suite under Wine"
-"$root/windows/suite.sh"
-step "the walk"
-cmake --build "$build" --target standin vendortool32 -j"$(nproc)" >/dev/null
-python3 "$root/tests/e2e/windows_walk.py" "$zip" "$build/devicesim/standin.exe" \
-    "$build/devicesim/vendortool32.exe" "$build/walk-screenshots"
+step "the suite and the stand-ins, cross-built once for both Wines"
+cmake --build "$build" --target standin vendortool32 uia_tree -j"$(nproc)" >/dev/null
+"$root/windows/suite.sh" --build-only
+times=""
+for wine in ${BURNLIGHT_LANE_WINES:-8 10}; do
+    wine_started=$(date +%s)
+    step "the suite under Wine $wine"
+    BURNLIGHT_WINE=$wine "$root/windows/suite.sh"
+    step "the walk under Wine $wine"
+    BURNLIGHT_WINE=$wine python3 "$root/tests/e2e/windows_walk.py" "$zip" "$build/devicesim/standin.exe" \
+        "$build/devicesim/vendortool32.exe" "$build/walk-screenshots-wine$wine"
+    # What a Windows screen reader hears, read through UI Automation from a
+    # process of its own; Wine 8 cannot carry it and says so.
+    step "the screen-reader walk under Wine $wine"
+    BURNLIGHT_WINE=$wine python3 "$root/tests/e2e/windows_uia.py" "$zip" "$build/devicesim/standin.exe" \
+        "$build/tests/e2e/uia_tree.exe"
+    times="$times${times:+, }Wine $wine $(($(date +%s) - wine_started)) s"
+done
 step "done"
-echo "== Windows lane passed in $(($(date +%s) - started)) s"
+echo "== Windows lane passed in $(($(date +%s) - started)) s ($times)"

@@ -9,6 +9,8 @@
 # texts and a README.txt. BURNLIGHT_WINDOWS_BUILD overrides the build folder.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 # shellcheck source=windows/kit-path.sh
 . "$root/windows/kit-path.sh"
 build="${BURNLIGHT_WINDOWS_BUILD:-$root/build-windows}"
@@ -22,13 +24,7 @@ if ! kit_ready; then
     exit 1
 fi
 
-need=()
-for p in zip; do command -v "$p" >/dev/null || need+=("$p"); done
-if [ ${#need[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >/dev/null
-fi
+lib_install zip
 
 say "building burnlight.exe in $build"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/windows/mingw-w64-x86_64.cmake" \

@@ -6,8 +6,9 @@
 # Windows program under Wine can neither start nor end, so the tests ask
 # devicesim/manager.py for them. Tests that cannot run on Windows are listed,
 # with their reasons, in tests/exclusions.cmake.
+# The Wine is the one windows/wine.sh chooses (BURNLIGHT_WINE=8 or 10).
 # BURNLIGHT_WINDOWS_TESTS_BUILD overrides the build folder; extra arguments
-# go to ctest (e.g. -R arp).
+# go to ctest (e.g. -R arp); --build-only stops after the build.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=windows/kit-path.sh
@@ -28,15 +29,16 @@ say "cross-building the test suite in $build"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/windows/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1 || { tail -30 "$build/build.log"; exit 1; }
+[ "${1:-}" = --build-only ] && exit 0
 
 manager_pid=""
 cleanup() {
-    [ -n "$manager_pid" ] && kill "$manager_pid" 2>/dev/null || true
+    if [ -n "$manager_pid" ]; then kill "$manager_pid" 2>/dev/null || true; fi
     WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
 }
 trap cleanup EXIT
 
-say "making a fresh Wine prefix"
+say "making a fresh Wine prefix for $WINE_LIB_NAME ($(wine --version))"
 wine_lib_fresh_prefix "$build/wineprefix"
 
 port=$((20000 + RANDOM % 20000))

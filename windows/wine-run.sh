@@ -2,28 +2,33 @@
 # Runs a Windows program of the cross build under Wine, the way CTest's
 # emulator does: the kit's DLLs, plugins and QML modules and the MinGW
 # runtime are found without copying them next to every test executable.
-# WINEPREFIX defaults to a test prefix beside the kit, made by the first
-# test that needs it (windows/suite.sh makes a fresh one of its own).
+# The Wine is the one windows/wine.sh chooses (BURNLIGHT_WINE).
+# WINEPREFIX defaults to a test prefix of that Wine beside the kit, made by
+# the first test that needs it (windows/suite.sh makes a fresh one of its
+# own). A test's entries in BURNLIGHT_EXCLUDED_WINE<N>, the rows that Wine
+# cannot show, join BURNLIGHT_EXCLUDED for that Wine only.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=windows/kit-path.sh
 . "$root/windows/kit-path.sh"
+# shellcheck source=windows/wine.sh
+. "$root/windows/wine.sh"
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 mingw_runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
 pthread_runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")"
+# Wine 8 and Wine 10 may not share a prefix: each keeps its own.
+default_prefix="$kit.wine$BURNLIGHT_WINE"
 
 if [ -z "${WINEPREFIX:-}" ]; then
     # Tests run in parallel: one makes the prefix, the others wait for it.
     # The stamp tells a prefix made as the tests need it from any other.
-    prefix="$kit.wine"
+    prefix="$default_prefix"
     if [ ! -e "$prefix/.burnlight-test-prefix" ]; then
         exec 9>"$prefix.lock"
         flock 9
         if [ ! -e "$prefix/.burnlight-test-prefix" ]; then
-            # shellcheck source=windows/wine.sh
-            . "$root/windows/wine.sh"
             # Wine's processes must not hold the lock after the prefix is made.
             wine_lib_fresh_prefix "$prefix" 9>&-
             touch "$prefix/.burnlight-test-prefix"
@@ -34,11 +39,16 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-export WINEPATH="$(windows_path "$kit/bin");$(windows_path "$mingw_runtime");$(windows_path "$pthread_runtime")"
-export QML2_IMPORT_PATH="$(windows_path "$kit/qml")"
+WINEPATH="$(windows_path "$kit/bin");$(windows_path "$mingw_runtime");$(windows_path "$pthread_runtime")"
+QML2_IMPORT_PATH="$(windows_path "$kit/qml")"
 # Wine keeps the Unix QT_* settings from Windows programs (they would be the
 # Linux Qt's) and hands WINEQT_* on as QT_* instead.
-export QT_PLUGIN_PATH="$(windows_path "$kit/plugins")"
+QT_PLUGIN_PATH="$(windows_path "$kit/plugins")"
+export WINEPATH QML2_IMPORT_PATH QT_PLUGIN_PATH
+wine_excluded="BURNLIGHT_EXCLUDED_WINE$BURNLIGHT_WINE"
+if [ -n "${!wine_excluded:-}" ]; then
+    export BURNLIGHT_EXCLUDED="${BURNLIGHT_EXCLUDED:+$BURNLIGHT_EXCLUDED|}${!wine_excluded}"
+fi
 while IFS='=' read -r name _; do
     [[ "$name" == QT_* ]] && export "WINE$name=${!name}"
 done < <(env)

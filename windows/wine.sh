@@ -1,8 +1,16 @@
-# Sourced by the Windows lane's scripts: Xvfb displays and Wine prefixes.
+# shellcheck shell=bash
+# Sourced by the Windows lane's scripts: which Wine, Xvfb displays and Wine
+# prefixes.
+# The Wine: BURNLIGHT_WINE=8 (the default) is this machine's, Debian 12's
+# Wine 8; BURNLIGHT_WINE=10 is Debian 13's Wine 10 in the root that
+# windows/wine-root.sh makes. Sourcing this file makes the choice: with 10,
+# wine, wineserver and wineboot on PATH are the root's, for this script and
+# every program it starts (CTest, the Python drivers). WINE_LIB_NAME says
+# which ("Wine 8", "Wine 10") for messages and skip reasons.
 # Functions:
 #   wine_lib_install            installs Wine (64-bit and 32-bit), the 32-bit
 #                               MinGW-w64 compiler, Xvfb and the X tools the
-#                               checks use
+#                               checks use, and what the Wine 10 root needs
 #   wine_lib_start_display      starts Xvfb on a display it picks, exports DISPLAY
 #   wine_lib_fresh_prefix P [D] makes a new test prefix P, in the one way every
 #                               script and test here uses (crashes as on a
@@ -18,26 +26,18 @@ wine_lib_install() {
     # The tools of the technicians are often 32-bit programs: Wine runs them
     # with wine32 from the i386 architecture, and the 32-bit stand-in is
     # built with the i686 compiler.
-    local wanted=(wine wine64 wine32:i386 g++-mingw-w64-i686-posix xvfb xdotool x11-utils icoutils imagemagick unzip zip)
-    local missing=() p sudo=""
-    for p in "${wanted[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+    lib_install wine wine64 wine32:i386 g++-mingw-w64-i686-posix xvfb xdotool x11-utils icoutils imagemagick unzip zip \
+        mmdebstrap bubblewrap
 }
 
 wine_lib_start_display() {
     # Xvfb picks a free display itself and writes its number once it takes
     # clients, so that runs side by side never race for a number.
-    local reported i
+    local reported
     reported="$(mktemp /tmp/burnlight-display.XXXXXX)"
     Xvfb -displayfd 3 -screen 0 1920x1200x24 -noreset -nolisten tcp 3>"$reported" >/dev/null 2>&1 &
     WINE_LIB_XVFB=$!
-    for i in $(seq 300); do
+    for _ in $(seq 300); do
         if grep -qx '[0-9][0-9]*' "$reported"; then
             DISPLAY=":$(cat "$reported")"
             export DISPLAY
@@ -85,8 +85,8 @@ wine_lib_fresh_prefix() {
 }
 
 wine_lib_wait_window() {
-    local pattern="$1" seconds="$2" id i
-    for i in $(seq $((seconds * 5))); do
+    local pattern="$1" seconds="$2" id
+    for _ in $(seq $((seconds * 5))); do
         id="$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)"
         if [ -n "$id" ]; then
             echo "$id"
@@ -98,7 +98,46 @@ wine_lib_wait_window() {
 }
 
 wine_lib_stop() {
-    [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1 || true
-    [ -n "${WINE_LIB_XVFB:-}" ] && kill "$WINE_LIB_XVFB" 2>/dev/null || true
+    if [ -n "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1 || true; fi
+    if [ -n "${WINE_LIB_XVFB:-}" ]; then kill "$WINE_LIB_XVFB" 2>/dev/null || true; fi
     WINE_LIB_XVFB=""
 }
+
+# shellcheck source=tools/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../tools/lib.sh"
+
+wine_lib_choose() {
+    local here bin program line
+    here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+    case "${BURNLIGHT_WINE:=8}" in
+    8) ;;
+    10)
+        # Stand-ins named as Wine's own programs, so that a script, CTest or
+        # a Python driver that runs "wine" runs the root's without knowing.
+        bin="${TMPDIR:-/tmp}/burnlight-wine10-bin-$(id -u)-$(printf '%s' "$here" | md5sum | cut -c1-8)"
+        mkdir -p "$bin"
+        for program in wine wine64 wineserver wineboot winepath; do
+            line="exec \"$here/wine-root.sh\" $program \"\$@\""
+            # Tests source this side by side: each writes a file of its own
+            # and renames it into place, so none ever runs a half-written one.
+            if [ "$(tail -1 "$bin/$program" 2>/dev/null)" != "$line" ]; then
+                printf '#!/bin/sh\n%s\n' "$line" >"$bin/$program.$$"
+                chmod +x "$bin/$program.$$"
+                mv -f "$bin/$program.$$" "$bin/$program"
+            fi
+        done
+        case ":$PATH:" in
+        *":$bin:"*) ;;
+        *) PATH="$bin:$PATH" ;;
+        esac
+        export PATH
+        ;;
+    *)
+        echo "BURNLIGHT_WINE is 8 (this machine's Wine) or 10 (Debian 13's), not '$BURNLIGHT_WINE'" >&2
+        return 1
+        ;;
+    esac
+    export BURNLIGHT_WINE
+    export WINE_LIB_NAME="Wine $BURNLIGHT_WINE"
+}
+wine_lib_choose

@@ -2,9 +2,7 @@
 
 #include "progressvalue.h"
 
-#include <QQuickWindow>
-
-ProgressAccessible::ProgressAccessible(ProgressValue *item) : QAccessibleObject(item) { }
+ProgressAccessible::ProgressAccessible(ProgressValue *item) : PartAccessible(item) { }
 
 QAccessibleInterface *ProgressAccessible::create(const QString &className, QObject *object)
 {
@@ -19,50 +17,11 @@ ProgressValue *ProgressAccessible::item() const
     return static_cast<ProgressValue *>(object());
 }
 
-QWindow *ProgressAccessible::window() const
-{
-    return item()->window();
-}
-
-// Qt Quick gives an interface only to items marked accessible; the first
-// ancestor that has one is the parent in the tree, the window above them all.
-QAccessibleInterface *ProgressAccessible::parent() const
-{
-    QQuickWindow *window = item()->window();
-    for (QQuickItem *ancestor = item()->parentItem(); ancestor; ancestor = ancestor->parentItem()) {
-        if (window && ancestor == window->contentItem())
-            return QAccessible::queryAccessibleInterface(window);
-        if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(ancestor))
-            return iface;
-    }
-    return window ? QAccessible::queryAccessibleInterface(window) : nullptr;
-}
-
-QAccessibleInterface *ProgressAccessible::child(int) const
-{
-    return nullptr;
-}
-
-int ProgressAccessible::childCount() const
-{
-    return 0;
-}
-
-int ProgressAccessible::indexOfChild(const QAccessibleInterface *) const
-{
-    return -1;
-}
-
 QString ProgressAccessible::text(QAccessible::Text type) const
 {
-    switch (type) {
-    case QAccessible::Name:
-        return item()->name();
-    case QAccessible::Value:
+    if (type == QAccessible::Value)
         return QString::number(item()->percent()) + QLatin1Char('%');
-    default:
-        return QString();
-    }
+    return PartAccessible::text(type);
 }
 
 QAccessible::Role ProgressAccessible::role() const
@@ -72,34 +31,16 @@ QAccessible::Role ProgressAccessible::role() const
 
 QAccessible::State ProgressAccessible::state() const
 {
-    QAccessible::State state;
+    QAccessible::State state = PartAccessible::state();
     state.readOnly = true;
-    if (!item()->window() || !item()->window()->isVisible() || !item()->isVisible())
-        state.invisible = true;
-    // As Qt Quick reports an item's focus: a Tab stop is focusable, the
-    // item on the keyboard's path focused.
-    const QQuickItem *keyboard = item()->keyboardItem();
-    if (keyboard->activeFocusOnTab())
-        state.focusable = true;
-    if (keyboard->hasActiveFocus())
-        state.focused = true;
     return state;
-}
-
-QRect ProgressAccessible::rect() const
-{
-    QQuickWindow *window = item()->window();
-    if (!window || !item()->isVisible())
-        return QRect();
-    const QPointF topLeft = item()->mapToScene(QPointF(0, 0));
-    return QRect(window->mapToGlobal(topLeft.toPoint()), QSize(int(item()->width()), int(item()->height())));
 }
 
 void *ProgressAccessible::interface_cast(QAccessible::InterfaceType type)
 {
     if (type == QAccessible::ValueInterface)
         return static_cast<QAccessibleValueInterface *>(this);
-    return QAccessibleObject::interface_cast(type);
+    return PartAccessible::interface_cast(type);
 }
 
 QVariant ProgressAccessible::currentValue() const

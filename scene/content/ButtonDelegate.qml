@@ -71,22 +71,27 @@ Flipable {
     function error(t) {
         labelBack = t;
         // Stays red after the card turns back, until the holder recolours it.
-        backColor = "#f73e3e";
+        backColor = Colours.red;
         open();
         // start() leaves a running timer alone, so a burst of errors is shown
         // for two seconds from the first one, not extended by each.
         errorTimer.start();
     }
 
-    // Names only the first missing step, in the order the technician works
-    // through them.
-    function pressFront() {
+    // The caption that names the first step still missing, in the order the
+    // technician works through them; the front caption as it is when none is.
+    function missingStep() {
         if (!buttonBar.ip)
-            buttonBar.labelFront = "Insert valid IP";
-        else if (!buttonBar.mac)
-            buttonBar.labelFront = "Insert valid MAC";
-        else if (!buttonBar.bin)
-            buttonBar.labelFront = "Drag and drop valid file";
+            return "Insert valid IP";
+        if (!buttonBar.mac)
+            return "Insert valid MAC";
+        if (!buttonBar.bin)
+            return "Drag and drop valid file";
+        return buttonBar.labelFront;
+    }
+
+    function pressFront() {
+        buttonBar.labelFront = missingStep();
     }
 
     function pressBack() {
@@ -145,7 +150,7 @@ Flipable {
         id: front
         width: buttonBar.width
         height: buttonBar.height
-        color: "#999999"
+        color: Colours.grey
 
         // While the flash runs, the progress reading below stands in for
         // the button.
@@ -159,14 +164,14 @@ Flipable {
         Rectangle {
             width: parent.width
             height: 1
-            color: "#c1c1c1"
+            color: Colours.lightGrey
         }
 
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: "#999999"
+            color: Colours.grey
         }
 
         ProgressBar {
@@ -183,10 +188,10 @@ Flipable {
 
             style: ProgressBarStyle {
                 background: Rectangle {
-                    color: "#999999"
+                    color: Colours.grey
                 }
                 progress: Rectangle {
-                    color: "#69C56E"
+                    color: Colours.green
                 }
             }
         }
@@ -195,7 +200,7 @@ Flipable {
             anchors.centerIn: parent
             text: buttonBar.labelFront
             font.pixelSize: 18
-            color: "#ffffff"
+            color: Colours.white
         }
 
         MouseArea {
@@ -239,26 +244,26 @@ Flipable {
         Rectangle {
             id: back
             anchors.fill: parent
-            color: "#69C56E"
+            color: Colours.green
 
             Rectangle {
                 width: parent.width
                 height: 1
-                color: "#999999"
+                color: Colours.grey
             }
 
             Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: "#999999"
+                color: Colours.grey
             }
 
             Text {
                 anchors.centerIn: parent
                 text: buttonBar.labelBack
                 font.pixelSize: 18
-                color: "#ffffff"
+                color: Colours.white
             }
 
             MouseArea {

@@ -6,7 +6,7 @@ Rectangle {
     anchors.fill: parent
     anchors.margins: 3
     color: "transparent"
-    border.color: "#1f5fbf"
+    border.color: Colours.focusMark
     border.width: 3
     visible: false
 }

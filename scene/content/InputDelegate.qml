@@ -75,7 +75,7 @@ Flipable {
         id: front
         width: flipBar.width
         height: flipBar.height
-        color: "#999999"
+        color: Colours.grey
         activeFocusOnTab: true
 
         Accessible.role: Accessible.Button
@@ -98,14 +98,14 @@ Flipable {
         Rectangle {
             width: parent.width
             height: 1
-            color: "#c1c1c1"
+            color: Colours.lightGrey
         }
 
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: "#707070"
+            color: Colours.darkGrey
         }
 
         MouseArea {
@@ -121,7 +121,7 @@ Flipable {
             anchors.verticalCenter: parent.verticalCenter
             text: flipBar.label
             font.pixelSize: 18
-            color: "#ffffff"
+            color: Colours.white
         }
 
         FocusMark {
@@ -157,19 +157,19 @@ Flipable {
         Rectangle {
             id: back
             anchors.fill: parent
-            color: "#999999"
+            color: Colours.grey
 
             Rectangle {
                 width: parent.width
                 height: 1
-                color: "#c1c1c1"
+                color: Colours.lightGrey
             }
 
             Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: "#707070"
+                color: Colours.darkGrey
             }
 
             LineInput {

@@ -10,8 +10,8 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        color: "#c1c1c1"
-        border.color: "#707070"
+        color: Colours.lightGrey
+        border.color: Colours.darkGrey
         radius: 4
 
         Text {
@@ -20,7 +20,7 @@ FocusScope {
             anchors.leftMargin: 14
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 18
-            color: "#707070"
+            color: Colours.darkGrey
             // Follows the entry's length so that text written from outside
             // hides it just like typed text does.
             opacity: input.length === 0 ? 1 : 0
@@ -32,11 +32,11 @@ FocusScope {
             anchors.leftMargin: 14
             verticalAlignment: TextInput.AlignVCenter
             font.pixelSize: 18
-            color: "#707070"
+            color: Colours.darkGrey
             focus: true
             selectByMouse: true
-            selectedTextColor: "#ffffff"
-            selectionColor: "#999999"
+            selectedTextColor: Colours.white
+            selectionColor: Colours.grey
 
             onAccepted: textbox.accepted()
         }

@@ -4,10 +4,6 @@ import Arp 1.0
 import Flash 1.0
 
 Rectangle {
-    readonly property string grey: "#999999"
-    readonly property string yellow: "#d9d926"
-    readonly property string green: "#69C56E"
-    readonly property string red: "#f73e3e"
     readonly property string defaultPassword: "quorvane"
     readonly property string dropPicture: "resources/upload-dropfile.gif"
     readonly property string dropEnteredPicture: "resources/upload-dropfile-entered.gif"
@@ -15,18 +11,6 @@ Rectangle {
     // Set by the first Tab, Shift+Tab, Space or Return on a part: from then
     // on the part holding the keyboard is marked. A mouse user never sees it.
     property bool keyboardInUse: false
-
-    // The caption that names the first step still missing, in the order the
-    // technician works through them.
-    function missingStep() {
-        if (!readyButton.ip)
-            return "Insert valid IP";
-        if (!readyButton.mac)
-            return "Insert valid MAC";
-        if (!readyButton.bin)
-            return "Drag and drop valid file";
-        return readyButton.labelFront;
-    }
 
     // The platform's HTTP client reads a part with a leading zero as octal
     // (010 is 8), which would probe another device: every part goes on in
@@ -104,8 +88,8 @@ Rectangle {
     function lookupFailed() {
         readyButton.ip = false;
         macAddr.label = "Couldn't obtain MAC Address";
-        macAddr.frontColor = red;
-        macAddr.backColor = red;
+        macAddr.frontColor = Colours.red;
+        macAddr.backColor = Colours.red;
         macAddr.text = "";
     }
 
@@ -125,7 +109,7 @@ Rectangle {
         }
         if (readyButton.mac && readyButton.ip && readyButton.bin) {
             readyButton.open();
-            readyButton.backColor = "#69c56e";
+            readyButton.backColor = Colours.green;
             readyButton.labelBack = "Click here to flash file";
         }
         checkFile();
@@ -154,21 +138,21 @@ Rectangle {
         readyButton.noProg = false;
 
         readyButton.ip = false;
-        ipAddr.frontColor = grey;
-        ipAddr.backColor = grey;
+        ipAddr.frontColor = Colours.grey;
+        ipAddr.backColor = Colours.grey;
         ipAddr.label = "IP Address";
         ipAddr.text = "";
         ipAddr.close();
 
-        password.frontColor = grey;
-        password.backColor = grey;
+        password.frontColor = Colours.grey;
+        password.backColor = Colours.grey;
         password.label = "Enter Password";
         password.text = "";
 
         readyButton.mac = false;
         macAddr.label = "MAC Address";
-        macAddr.frontColor = grey;
-        macAddr.backColor = grey;
+        macAddr.frontColor = Colours.grey;
+        macAddr.backColor = Colours.grey;
         macAddr.text = "";
         macAddr.close();
 
@@ -183,7 +167,7 @@ Rectangle {
         completeTimer.start();
     }
 
-    color: "#d6d6d6"
+    color: Colours.background
     width: parent.width
     height: childrenRect.height
     z: 2
@@ -194,7 +178,7 @@ Rectangle {
         width: parent.width
 
         Rectangle {
-            color: "#ffffff"
+            color: Colours.white
             width: parent.width
             height: 70
 
@@ -217,8 +201,8 @@ Rectangle {
 
             onGettingMac: {
                 arp.gettingMac = true;
-                macAddr.frontColor = yellow;
-                macAddr.backColor = yellow;
+                macAddr.frontColor = Colours.yellow;
+                macAddr.backColor = Colours.yellow;
                 macAddr.close();
                 macAddr.label = "Retrieving MAC Address";
             }
@@ -278,9 +262,9 @@ Rectangle {
             repeat: false
             onTriggered: {
                 readyButton.complete = false;
-                readyButton.frontColor = grey;
+                readyButton.frontColor = Colours.grey;
                 readyButton.close();
-                readyButton.labelFront = missingStep();
+                readyButton.labelFront = readyButton.missingStep();
             }
         }
 
@@ -296,8 +280,8 @@ Rectangle {
                     ipAddr.check = true;
                     if (pattern.test(ipAddr.text)) {
                         ipAddr.text = plainAddress(ipAddr.text);
-                        ipAddr.frontColor = yellow;
-                        ipAddr.backColor = yellow;
+                        ipAddr.frontColor = Colours.yellow;
+                        ipAddr.backColor = Colours.yellow;
                         ipAddr.close();
                         ipAddr.label = "Testing IP Address";
                         readyButton.ipAddr = ipAddr.text;
@@ -313,15 +297,15 @@ Rectangle {
                         ipAddr.check = false;
                         readyButton.ip = false;
                         ipAddr.label = "Invalid IP";
-                        ipAddr.frontColor = red;
-                        ipAddr.backColor = red;
+                        ipAddr.frontColor = Colours.red;
+                        ipAddr.backColor = Colours.red;
                         macAddr.text = "";
                     }
                 }
                 if (ipAddr.text === "") {
                     readyButton.ip = false;
-                    ipAddr.frontColor = grey;
-                    ipAddr.backColor = grey;
+                    ipAddr.frontColor = Colours.grey;
+                    ipAddr.backColor = Colours.grey;
                     ipAddr.label = "IP Address";
                     ipAddr.close();
                 }
@@ -336,8 +320,8 @@ Rectangle {
                     password.usepwd = false;
                     password.hide();
                     readyButton.ip = false;
-                    ipAddr.frontColor = grey;
-                    ipAddr.backColor = grey;
+                    ipAddr.frontColor = Colours.grey;
+                    ipAddr.backColor = Colours.grey;
                     ipAddr.label = "IP Address";
                 }
                 password.close();
@@ -362,7 +346,7 @@ Rectangle {
 
                 if (messageObject.initfail === true) {
                     password.hide();
-                    ipAddr.frontColor = red;
+                    ipAddr.frontColor = Colours.red;
                     ipAddr.label = "No response, IP may be incorrect.";
                     arp.kill();
                     macAddr.text = "";
@@ -379,7 +363,7 @@ Rectangle {
                         ipAddr.label = "Insert Password";
                     } else {
                         password.open();
-                        ipAddr.frontColor = red;
+                        ipAddr.frontColor = Colours.red;
                         ipAddr.label = "Incorrect Password";
                         password.text = "";
                     }
@@ -387,10 +371,10 @@ Rectangle {
                 }
 
                 readyButton.ip = true;
-                ipAddr.frontColor = green;
-                ipAddr.backColor = green;
+                ipAddr.frontColor = Colours.green;
+                ipAddr.backColor = Colours.green;
                 ipAddr.label = ipAddr.text;
-                password.frontColor = green;
+                password.frontColor = Colours.green;
                 password.hide();
 
                 var version = messageObject.version;
@@ -400,12 +384,12 @@ Rectangle {
                     checkFile();
 
                 if (readyButton.type === "H") {
-                    ipAddr.frontColor = red;
+                    ipAddr.frontColor = Colours.red;
                     ipAddr.label = "Type could not be determined";
                     readyButton.mac = false;
                     macAddr.label = "MAC Address";
-                    macAddr.frontColor = grey;
-                    macAddr.backColor = grey;
+                    macAddr.frontColor = Colours.grey;
+                    macAddr.backColor = Colours.grey;
                     macAddr.text = "";
                     macAddr.close();
                 } else {
@@ -440,11 +424,11 @@ Rectangle {
             property bool usepwd: false
 
             function testPassword() {
-                password.frontColor = grey;
+                password.frontColor = Colours.grey;
                 password.label = new Array(password.text.length + 1).join("*");
                 password.close();
-                ipAddr.frontColor = yellow;
-                ipAddr.backColor = yellow;
+                ipAddr.frontColor = Colours.yellow;
+                ipAddr.backColor = Colours.yellow;
                 ipAddr.label = "Testing IP Address";
                 readyButton.ipAddr = ipAddr.text;
                 jScript.sendMessage({
@@ -469,8 +453,8 @@ Rectangle {
                 if (password.text !== "" && password.usepwd) {
                     testPassword();
                 } else {
-                    password.frontColor = grey;
-                    password.backColor = grey;
+                    password.frontColor = Colours.grey;
+                    password.backColor = Colours.grey;
                     password.label = "Enter Password";
                 }
             }
@@ -483,22 +467,22 @@ Rectangle {
                 var pattern = /^([0-9A-Fa-f]{2}[:-]){5}([0-9A-Fa-f]{2})$/;
                 if (pattern.test(macAddr.text)) {
                     readyButton.mac = true;
-                    macAddr.frontColor = green;
-                    macAddr.backColor = green;
+                    macAddr.frontColor = Colours.green;
+                    macAddr.backColor = Colours.green;
                     macAddr.close();
                     macAddr.label = macAddr.text;
                     readyButton.macAddr = macAddr.text;
                 } else if (macAddr.text === "") {
                     readyButton.mac = false;
                     macAddr.label = "MAC Address";
-                    macAddr.frontColor = grey;
-                    macAddr.backColor = grey;
+                    macAddr.frontColor = Colours.grey;
+                    macAddr.backColor = Colours.grey;
                     macAddr.close();
                 } else if (!arp.gettingMac) {
                     readyButton.mac = false;
                     macAddr.label = "Invalid MAC";
-                    macAddr.frontColor = red;
-                    macAddr.backColor = red;
+                    macAddr.frontColor = Colours.red;
+                    macAddr.backColor = Colours.red;
                 }
                 readyButton.message();
             }
@@ -563,7 +547,7 @@ Rectangle {
                 id: centertext
 
                 text: "Click here or drag and drop\na file to flash."
-                color: "#444444"
+                color: Colours.pictureText
                 font.pixelSize: 18
                 height: 60
                 width: parent.width
@@ -592,9 +576,8 @@ Rectangle {
 
             property string updateCode: ""
 
+            // Posts the update code only; its replies are not read.
             source: "get"
-            onMessage: {
-            }
         }
 
         ButtonDelegate {
@@ -604,13 +587,13 @@ Rectangle {
 
             function message() {
                 if (readyButton.mac && readyButton.ip && readyButton.bin) {
-                    readyButton.backColor = "#69c56e";
+                    readyButton.backColor = Colours.green;
                     readyButton.labelBack = "Click here to flash file";
                     readyButton.open();
                 } else {
-                    readyButton.frontColor = grey;
+                    readyButton.frontColor = Colours.grey;
                     readyButton.close();
-                    readyButton.labelFront = missingStep();
+                    readyButton.labelFront = readyButton.missingStep();
                 }
             }
 

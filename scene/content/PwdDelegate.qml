@@ -1,4 +1,5 @@
 import QtQuick 2.1
+import Burnlight.Access 1.0
 
 Flipable {
     id: flipBar
@@ -95,7 +96,7 @@ Flipable {
         id: front
         width: flipBar.width
         height: flipBar.height
-        color: "#999999"
+        color: Colours.grey
         activeFocusOnTab: true
 
         Accessible.role: Accessible.Button
@@ -118,14 +119,14 @@ Flipable {
         Rectangle {
             width: parent.width
             height: 1
-            color: "#c1c1c1"
+            color: Colours.lightGrey
         }
 
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: "#707070"
+            color: Colours.darkGrey
         }
 
         MouseArea {
@@ -141,7 +142,7 @@ Flipable {
             anchors.verticalCenter: parent.verticalCenter
             text: flipBar.label
             font.pixelSize: 18
-            color: "#ffffff"
+            color: Colours.white
         }
 
         FocusMark {
@@ -168,19 +169,19 @@ Flipable {
         Rectangle {
             id: back
             anchors.fill: parent
-            color: "#999999"
+            color: Colours.grey
 
             Rectangle {
                 width: parent.width
                 height: 1
-                color: "#c1c1c1"
+                color: Colours.lightGrey
             }
 
             Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: "#707070"
+                color: Colours.darkGrey
             }
 
             PwdInput {
@@ -207,27 +208,19 @@ Flipable {
             visible: flipBar.showFocus && backFace.activeFocus
         }
 
-        // What assistive technology knows of the field. It is not the
+        // What assistive technology knows of the field: what to type, and
+        // one "*" for each character, as the field shows it. It is not the
         // field's parent on purpose: the entry reports every change of its
         // text, in clear, to the nearest parent that is an editable text,
         // and with none such the reports go nowhere.
-        Item {
-            // One "*" for each character, as the field shows it.
-            readonly property string text: new Array(lineInput.text.length + 1).join("*")
-
+        MaskedText {
             anchors.fill: parent
-            Accessible.role: Accessible.EditableText
-            Accessible.name: flipBar.label
-            Accessible.description: flipBar.placeHolder
-            Accessible.passwordEdit: true
-            Accessible.focusable: true
-            Accessible.focused: backFace.activeFocus
+            name: flipBar.placeHolder
+            description: flipBar.placeHolder
+            length: lineInput.text.length
+            // Focus given here by assistive technology goes to the field.
+            focusHolder: backFace
             Accessible.ignored: !flipBar.opened || !flipBar.visible
-            // Focus given here by assistive technology means the field.
-            onActiveFocusChanged: {
-                if (activeFocus)
-                    lineInput.forceActiveFocus();
-            }
         }
     }
 

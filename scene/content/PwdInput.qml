@@ -11,8 +11,8 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        color: "#c1c1c1"
-        border.color: "#707070"
+        color: Colours.lightGrey
+        border.color: Colours.darkGrey
         radius: 4
 
         Text {
@@ -22,7 +22,7 @@ FocusScope {
             verticalAlignment: Text.AlignVCenter
             text: "Enter word"
             font.pixelSize: 18
-            color: "#707070"
+            color: Colours.darkGrey
             opacity: input.length === 0 ? 1 : 0
         }
 
@@ -35,7 +35,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 18
-            color: "#707070"
+            color: Colours.darkGrey
             opacity: hint.opacity === 0 ? 1 : 0
         }
 
@@ -50,7 +50,7 @@ FocusScope {
             focus: true
             verticalAlignment: TextInput.AlignVCenter
             font.pixelSize: 18
-            color: "#707070"
+            color: Colours.darkGrey
 
             onAccepted: wrapper.accepted()
         }

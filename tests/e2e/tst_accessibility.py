@@ -480,14 +480,13 @@ class Accessibility(unittest.TestCase):
         self.wait_part("text", "IP Address")
         type_text(ip)
         keys("Return")
-        # Qt Quick gives a password field no name, so that nothing of what
-        # is typed can leak through it; the placeholder still describes it.
-        field = self.wait_part("password text", None)
+        # Named by what to type, never by anything typed.
+        field = self.wait_part("password text", "Enter Password")
         self.assertEqual(field.description, "Enter Password")
-        self.wait_focus("password text", "")
+        self.wait_focus("password text", "Enter Password")
         typing_from = len(s.events)
         type_text(password)
-        wait_for("the masked password", lambda: s.part("password text", None).text == "*" * len(password))
+        wait_for("the masked password", lambda: s.part("password text", "Enter Password").text == "*" * len(password))
         s.dump("password typed")
         pump(0.5)
         typed = [e for e in s.events[typing_from:] if e[0].startswith("object:text-changed")]
@@ -505,7 +504,9 @@ class Accessibility(unittest.TestCase):
         self.wait_part("push button", "Complete", FLASH_TIMEOUT)
         s.dump("at Complete")
 
-        # Not the password, nor any character of it, in any report.
+        # The typing is heard, as stars; not the password, nor any character
+        # of it, in any report.
+        self.assertTrue([e for e in typed if e[0].startswith("object:text-changed:insert")], "the typing was heard")
         for event in typed + [e for e in s.events if e[1] == "password text" and "text-changed" in e[0]]:
             self.assertEqual(str(event[3]).strip("*"), "", "a report of the password field: %s" % (event,))
         for event in s.events:

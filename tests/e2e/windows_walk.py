@@ -95,8 +95,9 @@ def run(*args, **kw):
 
 
 class Walk:
-    def __init__(self, zip_path, standin, vendortool32, shots):
+    def __init__(self, zip_path, standin, vendortool32, shots, devices=None):
         self.tmp = tempfile.mkdtemp(prefix="burnlight-walk.")
+        self.devices = DEVICES if devices is None else devices
         self.shots = shots
         self.step = 0
         self.procs = []
@@ -123,12 +124,13 @@ class Walk:
         os.makedirs(drive)
         prefix = os.path.join(self.tmp, "prefix")
         # The prefix is made as every test prefix is, by windows/wine.sh, and
-        # this walk takes over the Wine settings that made it.
+        # this walk takes over the Wine settings that made it, the choice of
+        # Wine (BURNLIGHT_WINE, and the PATH that leads to that Wine) included.
         made = subprocess.run(["bash", "-c", '. "$0/windows/wine.sh" && wine_lib_fresh_prefix "$1" "$2" && env -0',
                                ROOT, prefix, drive], check=True, capture_output=True).stdout
         for entry in made.decode().split("\0"):
             name, _, value = entry.partition("=")
-            if name.startswith("WINE"):
+            if name.startswith("WINE") or name in ("PATH", "BURNLIGHT_WINE"):
                 os.environ[name] = value
         with zipfile.ZipFile(self.zip_path) as z:
             z.extractall(drive)
@@ -151,7 +153,7 @@ class Walk:
     def start_devices(self):
         self.state = os.path.join(self.folder, "simdevices")
         os.makedirs(self.state)
-        for name, (host, config) in DEVICES.items():
+        for name, (host, config) in self.devices.items():
             path = os.path.join(self.tmp, name + ".json")
             with open(path, "w") as f:
                 json.dump(config, f)
@@ -248,6 +250,9 @@ class Walk:
 
     def choose_file(self, name):
         self.click(FILE_PICTURE)
+        self.answer_file_dialog(name)
+
+    def answer_file_dialog(self, name):
         dialog = self.wait_window("^Please choose a file$", 30)
         subprocess.run(["xdotool", "windowfocus", "--sync", dialog], capture_output=True)
         time.sleep(1)

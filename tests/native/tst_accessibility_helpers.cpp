@@ -13,6 +13,7 @@
 #include <QtPlugin>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 // What assistive technology is told by the native accessibility helpers,
@@ -36,6 +37,14 @@ QString describe(QAccessibleEvent *event)
         return QStringLiteral("Focus ") + who;
     case QAccessible::NameChanged:
         return QStringLiteral("NameChanged ") + who;
+    case QAccessible::TextUpdated: {
+        auto *update = static_cast<QAccessibleTextUpdateEvent *>(event);
+        return QStringLiteral("TextUpdated %1 [%2] -> [%3]").arg(who, update->textRemoved(), update->textInserted());
+    }
+    case QAccessible::TextInserted:
+        return QStringLiteral("TextInserted %1 [%2]").arg(who, static_cast<QAccessibleTextInsertEvent *>(event)->textInserted());
+    case QAccessible::TextRemoved:
+        return QStringLiteral("TextRemoved %1 [%2]").arg(who, static_cast<QAccessibleTextRemoveEvent *>(event)->textRemoved());
     case QAccessible::ValueChanged:
         return QStringLiteral("ValueChanged %1 %2").arg(who, static_cast<QAccessibleValueChangeEvent *>(event)->value().toString());
     case QAccessible::StateChanged: {
@@ -170,11 +179,14 @@ private slots:
     void panelReadsTheCaption();
     void panelAnnouncesTheKeyboard_data();
     void panelAnnouncesTheKeyboard();
+    void panelReadsTheFields_data();
+    void panelReadsTheFields();
 
 private:
     template<typename T = QQuickItem> T *part(const char *name) const;
     bool giveKeyboardTo(const QString &name);
     QQuickItem *actionButton(QQuickView &view) const;
+    QQuickItem *bar(QQuickView &view, const QString &placeHolder) const;
 
     QQmlEngine *m_engine = nullptr;
     QQmlComponent *m_fixture = nullptr;
@@ -485,6 +497,25 @@ void TstAccessibilityHelpers::panelReadsTheCaption()
     tree.clear();
     collect(QAccessible::queryAccessibleInterface(&view), &tree);
     QCOMPARE(tree.mid(above).join(QLatin1String(" | ")), read);
+    // Its parent lists it where the tree shows it, after the file picture,
+    // so that a reader can move from it to the parts before it (the face it
+    // lies on is out of the tree while it shows).
+    QAccessibleInterface *readingIface = QAccessible::queryAccessibleInterface(reading);
+    QAccessibleInterface *parent = readingIface->parent();
+    QVERIFY(parent);
+    if (message.isEmpty() && error.isEmpty()) {
+        QCOMPARE(parent, QAccessible::queryAccessibleInterface(&view));
+        QCOMPARE(parent->indexOfChild(readingIface), above);
+        QCOMPARE(parent->child(above - 1)->text(QAccessible::Name), QStringLiteral("Choose firmware file"));
+    }
+    // The range and the number, as a bridge reads a progress bar's value:
+    // the number shown, within 0 to 100 or not.
+    QAccessibleValueInterface *value = QAccessible::queryAccessibleInterface(reading)->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->minimumValue().toInt(), 0);
+    QCOMPARE(value->maximumValue().toInt(), 100);
+    if (message.isEmpty() && error.isEmpty())
+        QCOMPARE(value->currentValue().toString() + QLatin1Char('%'), caption);
     // Each new number is heard once.
     QStringList heard;
     for (const QString &event : g_heard.filter(QRegularExpression(QStringLiteral("^ValueChanged reading "))))
@@ -550,6 +581,131 @@ void TstAccessibilityHelpers::panelAnnouncesTheKeyboard()
     }
     QCOMPARE(
         g_heard.filter(QRegularExpression(QStringLiteral("^Focus "))).join(QLatin1String(" | ")), announced.join(QLatin1String(" | ")));
+}
+
+QQuickItem *TstAccessibilityHelpers::bar(QQuickView &view, const QString &placeHolder) const
+{
+    const QList<QQuickItem *> items = view.rootObject()->findChildren<QQuickItem *>();
+    for (QQuickItem *item : items)
+        if (item->property("placeHolder").toString() == placeHolder)
+            return item;
+    return nullptr;
+}
+
+// The real panel's fields, open, as the technician types into them: what a
+// screen reader reads of the one field showing, and what it is told while
+// the text changes. The password field says what to type, and its text is
+// stars, whatever the bar's caption shows.
+void TstAccessibilityHelpers::panelReadsTheFields_data()
+{
+    QTest::addColumn<QString>("placeHolder");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("password");
+
+    QTest::newRow("address, nothing typed") << "Enter IP Address"
+                                            << ""
+                                            << ""
+                                            << "IP Address"
+                                            << "" << false;
+    QTest::newRow("address typed") << "Enter IP Address"
+                                   << ""
+                                   << "127.0.0.20"
+                                   << "IP Address"
+                                   << "127.0.0.20" << false;
+    QTest::newRow("MAC typed") << "Enter MAC Address"
+                               << ""
+                               << "00:1A:2B:3C:4D:5E"
+                               << "MAC Address"
+                               << "00:1A:2B:3C:4D:5E" << false;
+    QTest::newRow("password asked, nothing typed") << "Enter Password"
+                                                   << ""
+                                                   << ""
+                                                   << "Enter Password"
+                                                   << "" << true;
+    QTest::newRow("password typed") << "Enter Password"
+                                    << ""
+                                    << "s3cret"
+                                    << "Enter Password"
+                                    << "******" << true;
+    QTest::newRow("password of letters beyond ASCII") << "Enter Password"
+                                                      << "" << QString::fromUtf8("p\xc3\xa4ssw\xc3\xb6rt") << "Enter Password"
+                                                      << "********" << true;
+    // The bar's caption shows stars once a password has been sent.
+    QTest::newRow("password asked again") << "Enter Password"
+                                          << "******"
+                                          << "nope"
+                                          << "Enter Password"
+                                          << "****" << true;
+    // The bar's own caption is blank.
+    QTest::newRow("password bar with no caption") << "Enter Password"
+                                                  << "(blank)"
+                                                  << "x9-wrong-x9"
+                                                  << "Enter Password"
+                                                  << "***********" << true;
+}
+
+void TstAccessibilityHelpers::panelReadsTheFields()
+{
+    QFETCH(QString, placeHolder);
+    QFETCH(QString, caption);
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(bool, password);
+
+    QQuickView view;
+    QVERIFY(Startup::setUpView(view));
+    view.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QQuickItem *field = bar(view, placeHolder);
+    QVERIFY(field);
+    if (password)
+        QVERIFY(QMetaObject::invokeMethod(field, "show"));
+    if (!caption.isEmpty())
+        field->setProperty("label", caption == QLatin1String("(blank)") ? QString() : caption);
+    QVERIFY(QMetaObject::invokeMethod(field, "open"));
+    settle();
+
+    // The one field showing, as a reader finds it in the tree, once the
+    // card has turned to it.
+    QAccessibleInterface *iface = nullptr;
+    std::function<void(QAccessibleInterface *)> find = [&](QAccessibleInterface *node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface *child = node->child(i);
+            if (!child)
+                continue;
+            if (child->role() == QAccessible::EditableText && !child->state().invisible)
+                iface = child;
+            find(child);
+        }
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((find(QAccessible::queryAccessibleInterface(&view)), iface && iface->state().focused), 10000);
+    iface->object()->setObjectName(QStringLiteral("field"));
+    g_heard.clear();
+
+    field->setProperty("text", typed);
+    settle();
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    QCOMPARE(iface->text(QAccessible::Description), placeHolder);
+    QCOMPARE(iface->text(QAccessible::Value), value);
+    QCOMPARE(bool(iface->state().passwordEdit), password);
+    QCOMPARE(bool(iface->state().focusable), true);
+    QAccessibleTextInterface *text = iface->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), value.size());
+    QCOMPARE(text->text(0, text->characterCount()), value);
+    if (!password)
+        return;
+    QVERIFY(!name.isEmpty());
+    // Told of every change, in stars only.
+    const QStringList heard = g_heard.filter(QRegularExpression(QStringLiteral("^Text\\w+ field ")));
+    const QString expected = typed.isEmpty() ? QString() : QStringLiteral("TextUpdated field [] -> [%1]").arg(value);
+    QCOMPARE(heard.join(QLatin1String(" | ")), expected);
+    for (const QString &event : qAsConst(g_heard))
+        QVERIFY2(typed.isEmpty() || !event.contains(typed), qPrintable(event));
 }
 
 int main(int argc, char *argv[])

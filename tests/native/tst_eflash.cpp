@@ -257,6 +257,7 @@ void TstEFlash::output_data()
     QTest::newRow("split across writes") << L { "Compl", "ete: 3", "5%\r", "\n", "ERR", "OR\n" } << QStringList { "progress:35", e, end };
     QTest::newRow("several lines in one write")
         << L { "Complete: 1%\nComplete: 2%\nComplete: 3%\n" } << QStringList { "progress:1", "progress:2", "progress:3", end };
+    QTest::newRow("empty line first") << L { "\nERROR: busy\nComplete: 7%\n" } << QStringList { e, "progress:7", end };
 }
 
 void TstEFlash::output()

@@ -1,6 +1,7 @@
 #include "registertypes.h"
 #include "startup.h"
 
+#include <QColor>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QGuiApplication>
@@ -23,6 +24,7 @@ private slots:
     void initTestCase();
     void documents_data();
     void documents();
+    void colours();
     void rootScene();
     void workers_data();
     void workers();
@@ -60,6 +62,19 @@ void TstPrecompiled::documents()
     QQmlEngine engine;
     QQmlComponent component(&engine, QUrl(url));
     QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+}
+
+// The scene's colours are a singleton, which no component can load by
+// itself: a document of the folder's module reads one.
+void TstPrecompiled::colours()
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.0\nimport \"qrc:/content\"\nQtObject {\n    property color green: Colours.green\n}\n",
+        QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("colours.qml"))));
+    QScopedPointer<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QCOMPARE(object->property("green").value<QColor>(), QColor(QStringLiteral("#69c56e")));
 }
 
 // The whole panel, as the program starts it.

@@ -201,6 +201,8 @@ void TstResources::pathExists_data()
         ":/content/InputDelegate",
         ":/content/PwdDelegate",
         ":/content/ButtonDelegate",
+        ":/content/FocusMark",
+        ":/content/Colours",
         ":/content/get",
         ":/content/md5",
         ":/content/resources/kvlogo.png",

@@ -254,7 +254,7 @@ TestCase {
             { tag: "0 bytes", hex: "" },
             { tag: "1 byte", hex: "ff" },
             { tag: "2 bytes", hex: "00fe" },
-            { tag: "3 bytes", hex: "fbff00" },
+            { tag: "3 bytes", hex: "fbff7e" },
             { tag: "4 bytes", hex: "000102ef" },
             { tag: "5 bytes", hex: "80818283fc" },
             { tag: "16 bytes", hex: "d41d8cd98f00b204e9800998ecf8427e" }

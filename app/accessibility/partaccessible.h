@@ -1,0 +1,29 @@
+#ifndef PARTACCESSIBLE_H
+#define PARTACCESSIBLE_H
+
+#include <QAccessibleObject>
+
+class AccessiblePart;
+
+// What the accessibility interfaces of every AccessiblePart share: a leaf
+// placed in the tree under its nearest accessible ancestor item, as Qt Quick
+// places its own items, named by the item, focusable and focused as the
+// part it speaks for.
+class PartAccessible : public QAccessibleObject {
+public:
+    explicit PartAccessible(AccessiblePart *item);
+
+    QWindow *window() const override;
+    QAccessibleInterface *parent() const override;
+    QAccessibleInterface *child(int index) const override;
+    int childCount() const override;
+    int indexOfChild(const QAccessibleInterface *child) const override;
+    QString text(QAccessible::Text type) const override;
+    QAccessible::State state() const override;
+    QRect rect() const override;
+
+protected:
+    AccessiblePart *part() const;
+};
+
+#endif // PARTACCESSIBLE_H

@@ -1,0 +1,46 @@
+# shellcheck shell=bash
+# Sourced by the project's scripts: the few things they all do, written once.
+#   burnlight_qt_version      the Qt version of the Linux build and of the
+#                             kit for Windows (windows/kit.sh, kit-path.sh)
+#   lib_install PACKAGE...    installs the Debian packages of the list that
+#                             are missing (arch-qualified names such as
+#                             wine32:i386 add the architecture first), as
+#                             root or through sudo, after one apt-get update
+#   lib_own_network "$@"      runs the calling script again, with the
+#                             arguments it was given, in a network namespace
+#                             of its own; returns at once when already there
+#                             or when no namespace can be made
+
+# shellcheck disable=SC2034 # read by the scripts that source this file
+burnlight_qt_version=5.15.8
+
+lib_install() {
+    local missing=() package as_root=()
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    [ "$(id -u)" -ne 0 ] && as_root=(sudo)
+    echo "   installing ${missing[*]}"
+    if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+        "${as_root[@]}" dpkg --add-architecture i386
+    fi
+    "${as_root[@]}" apt-get update -qq
+    # sudo starts the command with an environment of its own: the setting
+    # travels as part of the command, not of this shell's environment.
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# The simulated devices listen on port 80 of 127.x.y.z addresses: inside a
+# user and network namespace of its own, an ordinary user may do so without
+# meeting anyone else's, and nothing in the run can reach any other network.
+# Call it once the packages are in, since nothing is reachable afterwards.
+lib_own_network() {
+    [ "${BURNLIGHT_OWN_NETWORK:-}" = 1 ] && return 0
+    if ! unshare --user --map-root-user --net true 2>/dev/null; then
+        echo "No network namespace of its own here (unshare --user --net failed): running on this machine's loopback."
+        return 0
+    fi
+    export BURNLIGHT_OWN_NETWORK=1
+    exec unshare --user --map-root-user --net -- bash -c 'ip link set lo up && exec bash "$@"' bash "$0" "$@"
+}
