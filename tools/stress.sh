@@ -17,7 +17,7 @@
 # a run under load, start the load beside it. Failing logs go to
 # DIR (default stress-logs/<date>-<linux|wine>/), one file per failing run;
 # the summary line per target is "TARGET: F of N failed". Runs in a network
-# namespace of its own (tests/own-network.sh).
+# namespace of its own (lib_own_network, tools/lib.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -38,14 +38,18 @@ while [ $# -gt 0 ]; do
 done
 [ ${#targets[@]} -gt 0 ] || { sed -n '2,22p' "$0"; exit 2; }
 
-# shellcheck source=tests/own-network.sh
-. "$root/tests/own-network.sh"
-own_network "${args[@]}"
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
+lib_own_network "${args[@]}"
 
 platform=linux
 build="${BURNLIGHT_BUILD:-$root/build}"
 if [ "$wine" = 1 ]; then
-    platform="wine${BURNLIGHT_WINE:-8}"
+    # shellcheck source=windows/kit-path.sh
+    . "$root/windows/kit-path.sh"
+    # shellcheck source=windows/wine.sh
+    . "$root/windows/wine.sh"
+    platform="wine$BURNLIGHT_WINE"
     build="${BURNLIGHT_WINDOWS_TESTS_BUILD:-$root/build-windows-tests}"
 fi
 [ -f "$build/CTestTestfile.cmake" ] || { echo "no test build in $build"; exit 1; }
@@ -62,11 +66,7 @@ cleanup() {
 trap cleanup EXIT
 
 if [ "$wine" = 1 ]; then
-    # shellcheck source=windows/kit-path.sh
-    . "$root/windows/kit-path.sh"
-    # shellcheck source=windows/wine.sh
-    . "$root/windows/wine.sh"
-    say "making a fresh Wine prefix ($platform)"
+    say "making a fresh Wine prefix for $WINE_LIB_NAME ($(wine --version))"
     wine_lib_fresh_prefix "$out/wineprefix"
     port=$((20000 + RANDOM % 20000))
     python3 "$root/devicesim/manager.py" --listen "127.0.0.1:$port" --wineprefix "$WINEPREFIX" >"$out/manager.log" 2>&1 &
