@@ -23,17 +23,19 @@ bool OriginBoundNetwork::sameOrigin(const QUrl &a, const QUrl &b)
 
 QNetworkReply *OriginBoundNetwork::createRequest(Operation op, const QNetworkRequest &request, QIODevice *outgoingData)
 {
-    // The platform's XMLHttpRequest follows a redirect itself, sending the
-    // same headers wherever it points, unless the redirect has been dealt
-    // with here: every one is put before the check below instead.
-    QNetworkRequest checked(request);
-    checked.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    QNetworkReply *reply = QNetworkAccessManager::createRequest(op, checked, outgoingData);
-    const QUrl origin = request.url();
-    connect(reply, &QNetworkReply::redirected, reply, [reply, origin](const QUrl &target) {
-        if (sameOrigin(origin, target))
-            emit reply->redirectAllowed();
-        else
+    // Qt's network layer would follow a redirect on the reply it came on,
+    // and a stray answer on a connection the device kept open can then leave
+    // that reply without a status or a body. The platform's XMLHttpRequest
+    // follows a redirect itself, with a request and a reply of its own,
+    // whenever a reply names its target: every redirect is left to it, and
+    // one that leaves the origin ends its reply here, before the request is
+    // made anywhere else.
+    QNetworkRequest manual(request);
+    manual.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = QNetworkAccessManager::createRequest(op, manual, outgoingData);
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+        const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+        if (target.isValid() && !sameOrigin(reply->url(), reply->url().resolved(target.toUrl())))
             reply->abort();
     });
     return reply;

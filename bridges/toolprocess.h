@@ -32,6 +32,15 @@ public:
     // elsewhere, or where the system refused to make one).
     Qt::HANDLE job() const;
 
+#ifdef BURNLIGHT_TOOLPROCESS_SEAM
+    // Test builds only (the definition is set for tst_toolprocess's own copy
+    // of the bridges): the next runs hand the system a handle without the
+    // right the step needs, so that the system itself refuses it. Neither
+    // Windows nor Wine can be made to refuse these steps from outside.
+    enum class Refusal { None, Job, Resume };
+    static Refusal refusal;
+#endif
+
 protected:
     // Ends a run that is still going and waits until its end has been
     // reported, so that its finished() comes before anything of the next run:
@@ -44,6 +53,9 @@ protected:
 
 private:
     void enterJob();
+    // A run that was created but cannot run: ended, and reported as a start
+    // that failed, as QProcess reports a tool that is missing.
+    void failStart(Qt::HANDLE process);
 
     ToolJob *m_job = nullptr;
     // Where QProcess has CreateProcess write the new process's handles.

@@ -35,7 +35,12 @@ Config keys (all optional):
                              "location" ("/index.html"), which may name
                              another address or port
                  Any fault object may also carry "delay" (seconds before
-                 answering).
+                 answering), "keep_alive" (true: answer as HTTP/1.1 and keep
+                 the connection open for the next request) and "repeat_after"
+                 (seconds: then the same answer once more, unasked, on the
+                 same connection, as a device with a stale send buffer does).
+                 With "auth" true a fault applies only to requests the
+                 device would accept; the others get its own answer.
   arp, flash     opaque, copied into DIR/<host>.json for the stand-ins
 """
 
@@ -189,12 +194,14 @@ class Device:
         self.flash = config.get("flash")
         self.digest = hashlib.md5(self.password.encode("utf-8")).hexdigest()
 
-    def fault_for(self, path):
+    def fault_for(self, path, headers):
         fault = self.faults.get(path, self.faults.get("*"))
         if fault is None:
             return {}
         if isinstance(fault, str):
             return {"mode": fault}
+        if fault.get("auth") and not self.authorized(path, headers.get("Authorization")):
+            return {}
         return dict(fault)
 
     def authorized(self, path, header):
@@ -306,7 +313,7 @@ class Handler(BaseHTTPRequestHandler):
         )
 
         device = self.server.device
-        fault = device.fault_for(path)
+        fault = device.fault_for(path, self.headers)
         mode = fault.get("mode")
 
         if mode == "silent":
@@ -344,18 +351,20 @@ class Handler(BaseHTTPRequestHandler):
         if delay > 0 and self.server.stopping.wait(delay):
             return
 
-        head = ["HTTP/1.0 %d %s" % (status, REASONS.get(status, "Status"))]
+        keep_alive = bool(fault.get("keep_alive"))
+        head = ["HTTP/%s %d %s" % ("1.1" if keep_alive else "1.0", status, REASONS.get(status, "Status"))]
         head.append("Server: %s" % self.server_version)
         head.append("Content-Type: %s" % ctype)
         head.append("Content-Length: %d" % len(payload))
-        head.append("Connection: close")
+        if not keep_alive:
+            head.append("Connection: close")
         for name, value in extra.items():
             head.append("%s: %s" % (name, value))
         data = ("\r\n".join(head) + "\r\n\r\n").encode("latin-1")
         if method != "HEAD":
             data += payload
 
-        self.close_connection = True
+        self.close_connection = not keep_alive
         try:
             if mode == "slow":
                 interval = float(fault.get("interval", 1))
@@ -364,6 +373,8 @@ class Handler(BaseHTTPRequestHandler):
                     if self.server.stopping.wait(interval):
                         return
             else:
+                self.wfile.write(data)
+            if "repeat_after" in fault and not self.server.stopping.wait(float(fault["repeat_after"])):
                 self.wfile.write(data)
         except OSError:
             pass

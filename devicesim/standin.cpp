@@ -98,10 +98,21 @@ void writeTo(FILE *stream, const char *data, size_t size)
         std::_Exit(1);
 }
 
+// Standard error, which the bridges read and drop, also goes to
+// ./standin-stderr.log, so that a test can show why a run went wrong.
+void writeError(const QByteArray &bytes)
+{
+    QFile log(QStringLiteral("standin-stderr.log"));
+    // One write, so that runs side by side do not mix.
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        log.write(QStringLiteral("%1[%2]: ").arg(QCoreApplication::applicationName()).arg(QCoreApplication::applicationPid()).toUtf8()
+            + bytes + (bytes.endsWith('\n') ? "" : "\n"));
+    writeTo(stderr, bytes.constData(), size_t(bytes.size()));
+}
+
 [[noreturn]] void fail(const QString &message)
 {
-    const QByteArray text = QStringLiteral("standin: %1\n").arg(message).toUtf8();
-    writeTo(stderr, text.constData(), size_t(text.size()));
+    writeError(QStringLiteral("standin: %1\n").arg(message).toUtf8());
     quit(1);
 }
 
@@ -424,8 +435,7 @@ private:
 {
     const QJsonValue errorText = script.value(QStringLiteral("stderr"));
     if (isSet(errorText)) {
-        const QByteArray bytes = textOf(errorText, QStringLiteral("stderr")).toUtf8();
-        writeTo(stderr, bytes.constData(), size_t(bytes.size()));
+        writeError(textOf(errorText, QStringLiteral("stderr")).toUtf8());
     }
     Writer out(integerOr(script, QStringLiteral("delay_ms"), 0));
     const QJsonArray chunks = itemsOf(script, QStringLiteral("chunks"));
@@ -626,7 +636,6 @@ int main(int argc, char **argv)
         logCall(QStringLiteral("eflash.exe"), args);
         eflash(args);
     }
-    const QByteArray usage("standin: run me as arpping.exe or eflash.exe\n");
-    writeTo(stderr, usage.constData(), size_t(usage.size()));
+    writeError("standin: run me as arpping.exe or eflash.exe\n");
     quit(2);
 }

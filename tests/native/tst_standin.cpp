@@ -163,6 +163,8 @@ void TstStandin::behaviour()
 
     if (!device.isEmpty())
         QVERIFY(m_dir->writeDevice(Ip, device));
+    QFile kept(m_dir->filePath(QStringLiteral("standin-stderr.log")));
+    kept.remove();
 
     const Run result = run(tool, args, env);
     QCOMPARE(result.status, QProcess::NormalExit);
@@ -173,6 +175,14 @@ void TstStandin::behaviour()
         QVERIFY2(result.err.contains(errPart.toUtf8()), result.err.constData());
     QCOMPARE(result.exitCode, exitCode);
     QCOMPARE(m_dir->received(Ip), received);
+    // Standard error is also kept beside the tool, for the test's log.
+    if (result.err.isEmpty()) {
+        QVERIFY(!kept.exists());
+    } else {
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        const QByteArray log = kept.readAll();
+        QVERIFY2(log.contains(result.err.trimmed()), log.constData());
+    }
 
     const QList<QJsonObject> calls = m_dir->calls();
     QCOMPARE(calls.size(), logged ? 1 : 0);

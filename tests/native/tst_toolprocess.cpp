@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -103,10 +104,14 @@ bool isWow64(qint64 pid)
     return result;
 }
 
-bool underWine()
-{
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
+// The system refuses a step of every start while this lives (the bridges'
+// test seam).
+struct Refusing {
+    explicit Refusing(ToolProcess::Refusal step) { ToolProcess::refusal = step; }
+    ~Refusing() { ToolProcess::refusal = ToolProcess::Refusal::None; }
+    Refusing(const Refusing &) = delete;
+    Refusing &operator=(const Refusing &) = delete;
+};
 
 } // namespace
 
@@ -123,8 +128,10 @@ private slots:
     void handledExceptions();
     void job_data();
     void job();
-    void jobLimits_data();
-    void jobLimits();
+    void jobRefused_data();
+    void jobRefused();
+    void resumeRefused_data();
+    void resumeRefused();
     void programEndedHard_data();
     void programEndedHard();
     void windowClosed_data();
@@ -145,6 +152,7 @@ private:
 void TstToolProcess::initTestCase()
 {
     qRegisterMetaType<QProcess::ExitStatus>();
+    qRegisterMetaType<QProcess::ProcessError>();
     for (const Build &build : Builds)
         QVERIFY2(QFileInfo(QString::fromUtf8(build.path)).isFile(), build.path);
 }
@@ -341,31 +349,85 @@ void TstToolProcess::job()
     QVERIFY(!inJob(QCoreApplication::applicationPid(), job));
 }
 
-void TstToolProcess::jobLimits_data()
+void TstToolProcess::jobRefused_data()
 {
     addBuildRows();
 }
 
-void TstToolProcess::jobLimits()
+// A system that will not put the tool into the job (a job of the program's
+// own that forbids it): the flash still runs, as the tool on its own.
+void TstToolProcess::jobRefused()
 {
     QFETCH(QString, tool);
     StandinDir dir(tool);
     QVERIFY(dir.isValid());
+    QVERIFY(dir.writeFile(QStringLiteral("eflash.script"), "progress 0 50 100\n"));
+    QVERIFY(dir.writeFile(eFlash::tempPath(), Payload));
 
+    const Refusing refusing(ToolProcess::Refusal::Job);
     eFlash flash;
-    qint64 child = 0;
-    QVERIFY(startHelperRun(flash, dir, &child));
-    HANDLE job = flash.job();
-    QVERIFY(job);
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits {};
-    QVERIFY(QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits, nullptr));
-    const DWORD flags = limits.BasicLimitInformation.LimitFlags;
-    if (flags == 0 && underWine())
-        QSKIP("Wine 8 keeps a job's limits but reads back none");
-    const DWORD wanted = JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION | JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    QCOMPARE(flags & wanted, wanted);
-    // Nothing in the job may leave it.
-    QCOMPARE(flags & DWORD(JOB_OBJECT_LIMIT_BREAKAWAY_OK | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK), DWORD(0));
+    FlashRun run(flash);
+    QSignalSpy started(&flash, &QProcess::started);
+    flash.flash(QStringLiteral("127.0.0.2"), Mac);
+    QCOMPARE(started.count(), 1);
+    const qint64 toolPid = flash.processId();
+    QVERIFY(flash.job());
+    QVERIFY(!inJob(toolPid, flash.job()));
+    QTRY_VERIFY_WITH_TIMEOUT(run.ended, Timeout);
+    QCOMPARE(run.verdict(), Complete);
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("received.bin"))), Payload);
+}
+
+void TstToolProcess::resumeRefused_data()
+{
+    addBuildColumn();
+    QTest::addColumn<bool>("lookup");
+    for (const Build &build : Builds) {
+        QTest::addRow("flash, %s", build.name) << QString::fromUtf8(build.path) << false;
+        QTest::addRow("lookup, %s", build.name) << QString::fromUtf8(build.path) << true;
+    }
+}
+
+// A tool that was created but cannot be resumed never runs: it is ended and
+// reported as a start that failed, exactly once and with no end of a run, as
+// a missing tool is, so that the panel shows its error instead of waiting.
+void TstToolProcess::resumeRefused()
+{
+    QFETCH(QString, tool);
+    QFETCH(bool, lookup);
+    StandinDir dir(tool);
+    QVERIFY(dir.isValid());
+    QVERIFY(dir.writeFile(QStringLiteral("arpping.script"), "mac " + Mac.toUtf8() + "\n"));
+    QVERIFY(dir.writeFile(QStringLiteral("eflash.script"), "progress 0 50 100\n"));
+    QVERIFY(dir.writeFile(eFlash::tempPath(), Payload));
+    const QString image = lookup ? QStringLiteral("arpping.exe") : QStringLiteral("eflash.exe");
+
+    const Refusing refusing(ToolProcess::Refusal::Resume);
+    Arp arp;
+    eFlash flash;
+    ToolProcess &process = lookup ? static_cast<ToolProcess &>(arp) : flash;
+    QSignalSpy failed(&process, &QProcess::errorOccurred);
+    QSignalSpy finished(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+    std::unique_ptr<QSignalSpy> startFailed;
+    if (lookup) {
+        startFailed = std::make_unique<QSignalSpy>(&arp, &Arp::startFailed);
+        arp.getMac(QStringLiteral("127.0.0.2"));
+    } else {
+        startFailed = std::make_unique<QSignalSpy>(&flash, &eFlash::startFailed);
+        flash.flash(QStringLiteral("127.0.0.2"), Mac);
+    }
+
+    // Reported within the start itself, as for a missing tool.
+    QCOMPARE(startFailed->count(), 1);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().value<QProcess::ProcessError>(), QProcess::FailedToStart);
+    QCOMPARE(process.state(), QProcess::NotRunning);
+    QCOMPARE(TestPlatform::childProcessCount(image), 0);
+    // Nothing more comes of it.
+    QTest::qWait(500);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(startFailed->count(), 1);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("received.bin"))));
 }
 
 void TstToolProcess::programEndedHard_data()

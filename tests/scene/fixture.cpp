@@ -202,6 +202,18 @@ QVariantList Fixture::standinCalls() const
 void Fixture::clearStandinCalls()
 {
     QFile::remove(QStringLiteral("standin-calls.jsonl"));
+    // The bridges drop what the tools write to standard error; the stand-ins
+    // keep it, and it belongs in the log of the test that ran them.
+    QFile errors(QStringLiteral("standin-stderr.log"));
+    if (errors.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = errors.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (!line.isEmpty())
+                qInfo("stand-in standard error: %s", line.constData());
+        }
+        errors.close();
+        errors.remove();
+    }
 }
 
 QString Fixture::writeImage(const QString &path, int payloadSize, const QString &trailer)

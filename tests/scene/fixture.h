@@ -46,6 +46,8 @@ public:
 
     // Every start of a stand-in tool recorded in the working directory.
     Q_INVOKABLE QVariantList standinCalls() const;
+    // Also writes what the stand-ins wrote to standard error since the last
+    // call into the test's output.
     Q_INVOKABLE void clearStandinCalls();
 
     // Writes payloadSize pseudo-random bytes followed by the trailer bytes

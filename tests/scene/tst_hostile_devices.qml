@@ -199,17 +199,36 @@ Item {
                     "target": {"host": ip, "port": 80, "prefix": prefixes[i], "moved": "/var/www/moved.html"}
                 });
             });
+            // The redirect of the probe that carries the credentials, on a
+            // connection kept open, and sent once more, unasked, a moment
+            // later: the stray copy is read as the answer to the next
+            // request on that connection. Followed on the reply it came on,
+            // the redirect left that reply without a status or a body;
+            // followed with a request and a reply of its own, the stray copy
+            // is only one more redirect.
+            var kept = Fixture.address(46, 16);
+            rows.push({
+                "tag": "308 on the same address, kept alive and sent again",
+                "status": 308,
+                "ip": kept,
+                "pages": ["/var/www/settings.html"],
+                "target": {"host": kept, "port": 80, "prefix": "", "moved": "/var/www/moved.html"},
+                "connection": {"keep_alive": true, "repeat_after": 0.05, "auth": true}
+            });
             return rows;
         }
 
         function test_redirect(data) {
             var faults = {};
             data.pages.forEach(function(path) {
-                faults[path] = {
+                var fault = {
                     "mode": "redirect",
                     "status": data.status,
                     "location": data.target.prefix + (data.target.moved || path)
                 };
+                for (var key in data.connection)
+                    fault[key] = data.connection[key];
+                faults[path] = fault;
             });
             var config = {
                 "family": "POE",

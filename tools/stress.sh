@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Runs chosen tests, or single rows of them, again and again, and keeps the
+# log of every failing run: a measurement of flakiness, outside CI.
+#
+#   tools/stress.sh [--wine] [-n N] [-o DIR] TEST[:FUNCTION[:ROW]] ...
+#
+# TEST is a CTest name (scene_hostile_tools, toolprocess, ...); with
+# FUNCTION and ROW only that test function or data row runs (Qt Test's
+# "function:row"; for a Qt Quick Test the function is "Case::test_x").
+# Under Linux the tests come from build/ (BURNLIGHT_BUILD), under Wine
+# (--wine) from build-windows-tests/ (BURNLIGHT_WINDOWS_TESTS_BUILD), in a
+# fresh prefix, with the device manager the Windows suite uses; the Wine
+# is the one windows/wine.sh picks (BURNLIGHT_WINE, passed through). Both
+# builds must exist (tools/test.sh, windows/suite.sh make them). Every run
+# is a whole process with CTest's command line and environment for the
+# test, one at a time (two runs of one test would share its addresses); for
+# a run under load, start the load beside it. Failing logs go to
+# DIR (default stress-logs/<date>-<linux|wine>/), one file per failing run;
+# the summary line per target is "TARGET: F of N failed". Runs in a network
+# namespace of its own (lib_own_network, tools/lib.sh).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+wine=0
+runs=10
+out=""
+targets=()
+args=("$@")
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --wine) wine=1 ;;
+    -n) runs="$2"; shift ;;
+    -o) out="$2"; shift ;;
+    -h | --help) sed -n '2,22p' "$0"; exit 0 ;;
+    *) targets+=("$1") ;;
+    esac
+    shift
+done
+[ ${#targets[@]} -gt 0 ] || { sed -n '2,22p' "$0"; exit 2; }
+
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
+lib_own_network "${args[@]}"
+
+platform=linux
+build="${BURNLIGHT_BUILD:-$root/build}"
+if [ "$wine" = 1 ]; then
+    # shellcheck source=windows/kit-path.sh
+    . "$root/windows/kit-path.sh"
+    # shellcheck source=windows/wine.sh
+    . "$root/windows/wine.sh"
+    platform="wine$BURNLIGHT_WINE"
+    build="${BURNLIGHT_WINDOWS_TESTS_BUILD:-$root/build-windows-tests}"
+fi
+[ -f "$build/CTestTestfile.cmake" ] || { echo "no test build in $build"; exit 1; }
+out="${out:-$root/stress-logs/$(date +%Y%m%d-%H%M%S)-$platform}"
+mkdir -p "$out"
+
+say() { printf '[stress] %s\n' "$*"; }
+
+manager_pid=""
+cleanup() {
+    if [ -n "$manager_pid" ]; then kill "$manager_pid" 2>/dev/null || true; fi
+    if [ "$wine" = 1 ]; then wineserver -k 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+
+if [ "$wine" = 1 ]; then
+    say "making a fresh Wine prefix for $WINE_LIB_NAME ($(wine --version))"
+    wine_lib_fresh_prefix "$out/wineprefix"
+    port=$((20000 + RANDOM % 20000))
+    python3 "$root/devicesim/manager.py" --listen "127.0.0.1:$port" --wineprefix "$WINEPREFIX" >"$out/manager.log" 2>&1 &
+    manager_pid=$!
+    for _ in $(seq 100); do grep -q READY "$out/manager.log" 2>/dev/null && break; sleep 0.1; done
+    grep -q READY "$out/manager.log" || { cat "$out/manager.log"; exit 1; }
+    export BURNLIGHT_DEVICE_MANAGER="127.0.0.1:$port"
+    wineserver -p
+    wine cmd /c exit </dev/null >/dev/null 2>&1
+fi
+
+# The command line, environment and folder CTest would use for a test, one
+# NUL-separated field each: the folder, the count of environment entries,
+# the entries, then the command.
+ctest_command() {
+    (cd "$build" && ctest --show-only=json-v1 -R "^$1\$") | python3 -c '
+import json, sys
+tests = json.load(sys.stdin)["tests"]
+if len(tests) != 1:
+    sys.exit("no single test named %s" % sys.argv[1])
+props = {p["name"]: p["value"] for p in tests[0].get("properties", [])}
+env = props.get("ENVIRONMENT", [])
+fields = [props.get("WORKING_DIRECTORY", "."), str(len(env))] + env + tests[0]["command"]
+sys.stdout.write("\0".join(fields))
+' "$1"
+}
+
+# One run of the current target (its command in the array "command", its
+# environment in "env"); the exit status says whether it passed.
+run_once() {
+    local log="$1"
+    shift
+    (cd "$dir" && env "${env[@]}" timeout 900 "${command[@]}" "$@") >"$log" 2>&1
+}
+
+total_failed=0
+for target in "${targets[@]}"; do
+    test="${target%%:*}"
+    select=()
+    [ "$target" != "$test" ] && select=("${target#*:}")
+    name="$(printf '%s' "$target" | tr -c 'A-Za-z0-9_.-' '_' | cut -c1-100)"
+    fields=()
+    mapfile -d '' fields < <(ctest_command "$test")
+    dir="${fields[0]}"
+    count="${fields[1]}"
+    env=("${fields[@]:2:$count}")
+    command=("${fields[@]:$((2 + count))}")
+    say "$target: $runs runs"
+    failed=0
+    for i in $(seq "$runs"); do
+        log="$out/$name.$i.log"
+        if run_once "$log" "${select[@]}"; then
+            rm -f "$log"
+        else
+            failed=$((failed + 1))
+            say "$target: run $i failed, log kept: $log"
+        fi
+        [ $((i % 5)) = 0 ] && say "$target: $i of $runs done, $failed failed"
+    done
+    echo "$target: $failed of $runs failed" | tee -a "$out/summary.txt"
+    total_failed=$((total_failed + failed))
+done
+say "logs and summary in $out"
+[ "$total_failed" = 0 ]
