@@ -751,6 +751,18 @@ void TstAccessibilityHelpers::panelPasswordBar()
     QAccessibleInterface *field = findNode(window, isField);
     QVERIFY(field);
     QCOMPARE(field->text(QAccessible::Value), QStringLiteral("***"));
+    QVERIFY(!field->rect().isEmpty());
+    // Stars by range, and never a selection, which would say where the
+    // characters are.
+    QAccessibleTextInterface *text = field->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->text(0, 0), QString());
+    QCOMPARE(text->text(1, 3), QStringLiteral("**"));
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(start, 0);
+    QCOMPARE(end, 0);
 }
 
 int main(int argc, char *argv[])
