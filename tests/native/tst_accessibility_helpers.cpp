@@ -758,6 +758,7 @@ void TstAccessibilityHelpers::panelPasswordBar()
     QVERIFY(text);
     QCOMPARE(text->text(0, 0), QString());
     QCOMPARE(text->text(1, 3), QStringLiteral("**"));
+    QCOMPARE(text->text(-5, 2), QStringLiteral("**"));
     int start = -1;
     int end = -1;
     text->selection(0, &start, &end);
