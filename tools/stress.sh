@@ -58,9 +58,9 @@ mkdir -p "$out"
 
 say() { printf '[stress] %s\n' "$*"; }
 
-manager_pid=""
+WINE_LIB_MANAGER=""
 cleanup() {
-    if [ -n "$manager_pid" ]; then kill "$manager_pid" 2>/dev/null || true; fi
+    if [ -n "$WINE_LIB_MANAGER" ]; then kill "$WINE_LIB_MANAGER" 2>/dev/null || true; fi
     if [ "$wine" = 1 ]; then wineserver -k 2>/dev/null || true; fi
 }
 trap cleanup EXIT
@@ -68,14 +68,7 @@ trap cleanup EXIT
 if [ "$wine" = 1 ]; then
     say "making a fresh Wine prefix for $WINE_LIB_NAME ($(wine --version))"
     wine_lib_fresh_prefix "$out/wineprefix"
-    port=$((20000 + RANDOM % 20000))
-    python3 "$root/devicesim/manager.py" --listen "127.0.0.1:$port" --wineprefix "$WINEPREFIX" >"$out/manager.log" 2>&1 &
-    manager_pid=$!
-    for _ in $(seq 100); do grep -q READY "$out/manager.log" 2>/dev/null && break; sleep 0.1; done
-    grep -q READY "$out/manager.log" || { cat "$out/manager.log"; exit 1; }
-    export BURNLIGHT_DEVICE_MANAGER="127.0.0.1:$port"
-    wineserver -p
-    wine cmd /c exit </dev/null >/dev/null 2>&1
+    wine_lib_serve_devices "$out/manager.log"
 fi
 
 # The command line, environment and folder CTest would use for a test, one

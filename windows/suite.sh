@@ -31,9 +31,9 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/windows/mingw-w64-x86
 cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1 || { tail -30 "$build/build.log"; exit 1; }
 [ "${1:-}" = --build-only ] && exit 0
 
-manager_pid=""
+WINE_LIB_MANAGER=""
 cleanup() {
-    if [ -n "$manager_pid" ]; then kill "$manager_pid" 2>/dev/null || true; fi
+    if [ -n "$WINE_LIB_MANAGER" ]; then kill "$WINE_LIB_MANAGER" 2>/dev/null || true; fi
     WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -41,18 +41,8 @@ trap cleanup EXIT
 say "making a fresh Wine prefix for $WINE_LIB_NAME ($(wine --version))"
 wine_lib_fresh_prefix "$build/wineprefix"
 
-port=$((20000 + RANDOM % 20000))
-python3 "$root/devicesim/manager.py" --listen "127.0.0.1:$port" --wineprefix "$WINEPREFIX" >"$build/manager.log" 2>&1 &
-manager_pid=$!
-for _ in $(seq 100); do grep -q READY "$build/manager.log" 2>/dev/null && break; sleep 0.1; done
-grep -q READY "$build/manager.log" || { cat "$build/manager.log"; exit 1; }
-export BURNLIGHT_DEVICE_MANAGER="127.0.0.1:$port"
+wine_lib_serve_devices "$build/manager.log"
 
 say "running the suite under Wine"
-# One server for the whole run, and Wine's own background programs started
-# now: started by the first test, they would hold its output pipe open and
-# CTest would wait for them.
-wineserver -p
-wine cmd /c exit </dev/null >/dev/null 2>&1
 cd "$build"
 ctest --output-on-failure --timeout 900 -j"$(nproc)" "$@"

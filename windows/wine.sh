@@ -18,6 +18,12 @@
 #                               only drives are C: and D: (= folder D), without
 #                               it Z: still reaches this machine; exports
 #                               WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES
+#   wine_lib_serve_devices LOG  starts devicesim/manager.py on loopback for
+#                               the prefix (its output in LOG, its process
+#                               id in WINE_LIB_MANAGER), exports
+#                               BURNLIGHT_DEVICE_MANAGER, and starts the
+#                               prefix's server and Wine's own background
+#                               programs for the whole run
 #   wine_lib_wait_window RE S   prints the id of the first window whose name
 #                               matches RE, waiting at most S seconds
 #   wine_lib_stop               ends Wine in the prefix and the display
@@ -82,6 +88,25 @@ wine_lib_fresh_prefix() {
         rm -f "$prefix/dosdevices/z:"
         ln -sfn "$drive" "$prefix/dosdevices/d:"
     fi
+}
+
+# The simulated devices are Linux processes, which a Windows program under
+# Wine can neither start nor end, so the tests ask this manager for them.
+# One server for the whole run, and Wine's background programs started now:
+# started by the first test, they would hold its output pipe open and CTest
+# would wait for them.
+wine_lib_serve_devices() {
+    local log="$1" port
+    port=$((20000 + RANDOM % 20000))
+    python3 "$(dirname "${BASH_SOURCE[0]}")/../devicesim/manager.py" --listen "127.0.0.1:$port" \
+        --wineprefix "$WINEPREFIX" >"$log" 2>&1 &
+    # shellcheck disable=SC2034 # the caller ends it
+    WINE_LIB_MANAGER=$!
+    for _ in $(seq 100); do grep -q READY "$log" 2>/dev/null && break; sleep 0.1; done
+    grep -q READY "$log" || { cat "$log"; return 1; }
+    export BURNLIGHT_DEVICE_MANAGER="127.0.0.1:$port"
+    wineserver -p
+    wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
 wine_lib_wait_window() {
