@@ -7,6 +7,7 @@
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 
+#include <psapi.h>
 #include <tlhelp32.h>
 #else
 #include <signal.h>
@@ -66,6 +67,27 @@ int childProcessCount(const QString &name)
     }
 #endif
     return count;
+}
+
+qint64 residentBytes()
+{
+#ifdef Q_OS_WIN
+    // The kernel32 entry point: no psapi.dll to link or to package.
+    PROCESS_MEMORY_COUNTERS counters;
+    counters.cb = sizeof counters;
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return -1;
+    return qint64(counters.WorkingSetSize);
+#else
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    // Pages: the whole size, then the resident part.
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    bool ok = false;
+    const qint64 pages = fields.size() > 1 ? fields.at(1).toLongLong(&ok) : 0;
+    return ok ? pages * sysconf(_SC_PAGESIZE) : -1;
+#endif
 }
 
 bool makeFifo(const QString &path)

@@ -15,6 +15,10 @@ bool processAlive(qint64 pid);
 // name) mentions name.
 int childProcessCount(const QString &name);
 
+// What this process holds in memory now (its resident set; on Windows its
+// working set), in bytes; -1 where the system does not say.
+qint64 residentBytes();
+
 // Makes a FIFO at path; false where the system has none (Windows).
 bool makeFifo(const QString &path);
 

@@ -341,6 +341,12 @@ int Fixture::childProcessCount(const QString &name) const
     return TestPlatform::childProcessCount(name);
 }
 
+double Fixture::residentMebibytes() const
+{
+    const qint64 bytes = TestPlatform::residentBytes();
+    return bytes < 0 ? -1.0 : double(bytes) / (1024.0 * 1024.0);
+}
+
 QString Fixture::hmacMd5Hex(const QString &key, const QString &data) const
 {
     return QString::fromLatin1(QMessageAuthenticationCode::hash(data.toUtf8(), key.toUtf8(), QCryptographicHash::Md5).toHex());

@@ -81,6 +81,9 @@ public:
 
     // The running children of this process whose command line mentions name.
     Q_INVOKABLE int childProcessCount(const QString &name) const;
+    // What the whole test program, the panel included, holds in memory now,
+    // in MiB (resident set; on Windows the working set); -1 where unknown.
+    Q_INVOKABLE double residentMebibytes() const;
 
     // Independent HMAC-MD5 (lower-case hex): over the UTF-8 bytes of key and
     // data, or over bytes given in hex.
