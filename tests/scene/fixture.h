@@ -43,6 +43,12 @@ public:
     // Every request the device has recorded so far, oldest first.
     Q_INVOKABLE QVariantList requests(const QString &host, int port) const;
     Q_INVOKABLE void clearRequests(const QString &host, int port);
+    // The device's count of connections: "open" now, "peak", "accepted",
+    // and its endless answers that the client ended, "streams_ended", with
+    // the bytes they sent, "streamed" (devicesim/device.py).
+    Q_INVOKABLE QVariantMap deviceConnections(const QString &host, int port) const;
+    // A device that is starting up answers from now on.
+    Q_INVOKABLE bool bringDeviceUp(const QString &host, int port);
 
     // Every start of a stand-in tool recorded in the working directory.
     Q_INVOKABLE QVariantList standinCalls() const;
