@@ -363,6 +363,21 @@ double Fixture::residentMebibytes() const
     return bytes < 0 ? -1.0 : double(bytes) / (1024.0 * 1024.0);
 }
 
+bool Fixture::sanitized() const
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 QString Fixture::hmacMd5Hex(const QString &key, const QString &data) const
 {
     return QString::fromLatin1(QMessageAuthenticationCode::hash(data.toUtf8(), key.toUtf8(), QCryptographicHash::Md5).toHex());

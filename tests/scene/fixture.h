@@ -90,6 +90,10 @@ public:
     // What the whole test program, the panel included, holds in memory now,
     // in MiB (resident set; on Windows the working set); -1 where unknown.
     Q_INVOKABLE double residentMebibytes() const;
+    // True in a build with AddressSanitizer: it keeps freed memory in
+    // quarantine and adds its shadow memory, so the resident size says
+    // nothing of what the program itself holds.
+    Q_INVOKABLE bool sanitized() const;
 
     // Independent HMAC-MD5 (lower-case hex): over the UTF-8 bytes of key and
     // data, or over bytes given in hex.

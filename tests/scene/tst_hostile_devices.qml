@@ -331,7 +331,8 @@ Item {
             }, 10000);
             ticker.stop();
             sampler.stop();
-            verify(peakMebibytes < 200, "the program held " + peakMebibytes.toFixed(1) + " MiB");
+            if (!Fixture.sanitized())
+                verify(peakMebibytes < 200, "the program held " + peakMebibytes.toFixed(1) + " MiB");
         }
 
         // A clock still starting up takes the first try's connections and
