@@ -1,7 +1,7 @@
 #ifndef MASKEDTEXT_H
 #define MASKEDTEXT_H
 
-#include "accessiblepart.h"
+#include "partvoice.h"
 
 // A password field as assistive technology reads it (MaskedTextAccessible):
 // a password text with a name that says what to type, whose text is one "*"

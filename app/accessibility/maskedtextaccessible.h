@@ -1,7 +1,7 @@
 #ifndef MASKEDTEXTACCESSIBLE_H
 #define MASKEDTEXTACCESSIBLE_H
 
-#include "partaccessible.h"
+#include "leafaccessible.h"
 
 class MaskedText;
 

@@ -1,7 +1,7 @@
 #ifndef PROGRESSACCESSIBLE_H
 #define PROGRESSACCESSIBLE_H
 
-#include "partaccessible.h"
+#include "leafaccessible.h"
 
 class ProgressValue;
 

@@ -1,7 +1,7 @@
 #ifndef PROGRESSVALUE_H
 #define PROGRESSVALUE_H
 
-#include "accessiblepart.h"
+#include "partvoice.h"
 
 // A percentage as assistive technology reads it: announced as a progress
 // bar whose range runs from 0 to 100 (ProgressAccessible). Qt Quick's own

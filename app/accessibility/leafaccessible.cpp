@@ -1,6 +1,6 @@
-#include "partaccessible.h"
+#include "leafaccessible.h"
 
-#include "accessiblepart.h"
+#include "partvoice.h"
 
 #include <QQuickWindow>
 

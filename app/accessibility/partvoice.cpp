@@ -1,4 +1,4 @@
-#include "accessiblepart.h"
+#include "partvoice.h"
 
 #include <QAccessible>
 
