@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Checks the shared helpers of the project's scripts (tools/lib.sh,
+# windows/wine.sh) where they must fail, or find, in a way a caller can
+# rely on: each case runs a helper against files or stand-in programs made
+# here and compares its output and status with what is expected.
+# Run by CTest (test "scripts"); needs bash and the usual shell tools only.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+
+# expect NAME STATUS OUTPUT COMMAND...: runs COMMAND, its standard output
+# and error together, and compares them with STATUS and OUTPUT (exact).
+expect() {
+    local name="$1" status="$2" output="$3" got=0 said
+    shift 3
+    said="$("$@" 2>&1)" || got=$?
+    if [ "$got" != "$status" ] || [ "$said" != "$output" ]; then
+        printf 'FAIL %s\n  expected status %s and: %s\n  got status %s and: %s\n' \
+            "$name" "$status" "$output" "$got" "$said"
+        failures=$((failures + 1))
+    else
+        printf 'PASS %s\n' "$name"
+    fi
+}
+
+# --- lib_debian_mirror: the mirror of the apt sources in a folder --------
+
+# apt_dir NAME FILE CONTENT [FILE CONTENT]...: an apt folder of its own.
+apt_dir() {
+    local dir="$scratch/apt-$1"
+    shift
+    mkdir -p "$dir/sources.list.d"
+    while [ $# -gt 0 ]; do
+        printf '%b' "$2" >"$dir/$1"
+        shift 2
+    done
+    printf '%s' "$dir"
+}
+mirror() { bash -c '. "$0/tools/lib.sh" && lib_apt_dir="$1" && lib_debian_mirror' "$root" "$1"; }
+
+security='Types: deb\nURIs: http://mirror.invalid/debian-security\nSuites: bookworm-security\nComponents: main\n'
+archive='Types: deb\n# a comment inside the stanza\nURIs: http://mirror.invalid/debian/\nSuites: bookworm\nComponents: main\n'
+expect "deb822: the archive, not the security archive" 0 "http://mirror.invalid/debian" \
+    mirror "$(apt_dir deb822 sources.list.d/debian.sources "$security\n$archive")"
+expect "deb822: a stanza apt skips is skipped" 0 "http://second.invalid/debian" \
+    mirror "$(apt_dir disabled sources.list.d/a.sources \
+        'Types: deb\nEnabled: no\nURIs: http://first.invalid/debian\nSuites: bookworm\n\nTypes: deb\nURIs: http://other.invalid/ubuntu\n  http://second.invalid/debian\nSuites: bookworm\n')"
+expect "one-line: options in brackets" 0 "https://lines.invalid/debian" \
+    mirror "$(apt_dir lines sources.list \
+        '# deb http://commented.invalid/debian bookworm main\ndeb [arch=amd64 signed-by=/k.gpg] https://lines.invalid/debian bookworm main\n')"
+expect "one-line before deb822, as apt reads them" 0 "http://list.invalid/debian" \
+    mirror "$(apt_dir both sources.list.d/x.list 'deb http://list.invalid/debian bookworm main\n' \
+        sources.list.d/debian.sources "$archive")"
+none="$(apt_dir none sources.list.d/debian.sources "$security" sources.list.d/other.list.disabled \
+    'deb http://off.invalid/debian bookworm main\n')"
+expect "no Debian archive: one line" 1 \
+    "No Debian mirror in this machine's apt sources (no URI ending in /debian in $none/sources.list or $none/sources.list.d/)" \
+    mirror "$none"
+
+[ "$failures" = 0 ] || { echo "$failures case(s) failed"; exit 1; }
