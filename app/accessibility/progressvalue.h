@@ -7,7 +7,7 @@
 // bar whose range runs from 0 to 100 (ProgressAccessible). Qt Quick's own
 // items give that role a name but no value. Exposed to the scene as
 // "ProgressValue" of "Burnlight.Access" 1.0.
-class ProgressValue : public AccessiblePart {
+class ProgressValue : public PartVoice {
     Q_OBJECT
     // Not named "value": Qt Quick's Accessible attached object announces
     // the change of any item property of that name, and each change would
