@@ -17,7 +17,8 @@
 #                               Windows test machine, see below); with D its
 #                               only drives are C: and D: (= folder D), without
 #                               it Z: still reaches this machine; exports
-#                               WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES
+#                               WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES;
+#                               quiet, or one line on the step that failed
 #   wine_lib_serve_devices LOG  starts devicesim/manager.py on loopback for
 #                               the prefix (its output in LOG, its process
 #                               id in WINE_LIB_MANAGER), exports
@@ -71,23 +72,44 @@ wine_lib_start_display() {
 # and the 32-bit view), as Windows has none unless one is installed.
 wine_lib_fresh_prefix() {
     local prefix="$1" drive="${2:-}" view
-    rm -rf "$prefix"
     export WINEPREFIX="$prefix"
     export WINEDEBUG=-all
     # No Mono or Gecko installers: nothing here needs them, and their dialogs
     # would wait for a click.
     export WINEDLLOVERRIDES="mscoree,mshtml="
-    wineboot -i >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    # Every step is checked here, not left to the caller's set -e, which does
+    # not hold in a function called in a condition or a && list.
+    wine_lib_prefix_step "removing the old prefix" rm -rf "$prefix" || return 1
+    wine_lib_prefix_step "wineboot -i" wineboot -i || return 1
+    wine_lib_prefix_step "turning the crash dialog off" \
+        wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f || return 1
     for view in 32 64; do
-        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f \
-            /reg:$view >/dev/null 2>&1
+        wine_lib_prefix_step "emptying the crash debugger ($view-bit view)" \
+            wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f \
+            /reg:$view || return 1
     done
-    wineserver -w
+    wine_lib_prefix_step "wineserver -w" wineserver -w || return 1
     if [ -n "$drive" ]; then
-        rm -f "$prefix/dosdevices/z:"
-        ln -sfn "$drive" "$prefix/dosdevices/d:"
+        wine_lib_prefix_step "removing drive Z:" rm -f "$prefix/dosdevices/z:" || return 1
+        wine_lib_prefix_step "making $drive drive D:" ln -sfn "$drive" "$prefix/dosdevices/d:" || return 1
     fi
+}
+
+# wine_lib_prefix_step WHAT COMMAND...: one step of making the prefix in
+# $WINEPREFIX, quiet where it succeeds; where it fails, one line says what
+# failed, with its status and its last line of output. The output goes to
+# a file, not a pipe, which the server that Wine leaves running would hold
+# open.
+wine_lib_prefix_step() {
+    local what="$1" log status=0 last
+    shift
+    log="$(mktemp /tmp/burnlight-prefix-step.XXXXXX)" || return 1
+    "$@" >"$log" 2>&1 </dev/null || status=$?
+    last="$(grep -v '^[[:space:]]*$' "$log" | tail -1 | cut -c1-200)" || true
+    rm -f "$log"
+    [ "$status" = 0 ] && return 0
+    echo "Wine prefix $WINEPREFIX not made: $what failed with status $status${last:+ ($last)}" >&2
+    return 1
 }
 
 # The simulated devices are Linux processes, which a Windows program under

@@ -59,4 +59,45 @@ expect "no Debian archive: one line" 1 \
     "No Debian mirror in this machine's apt sources (no URI ending in /debian in $none/sources.list or $none/sources.list.d/)" \
     mirror "$none"
 
+# --- wine_lib_fresh_prefix: quiet, or one line on the step that failed ----
+
+# Stand-ins for Wine's programs: each succeeds, making the prefix's folders
+# as wineboot does, unless its command line matches FAKE_WINE_FAILS, where
+# it says something and ends with status 3.
+mkdir -p "$scratch/bin"
+cat >"$scratch/bin/fake-wine" <<'FAKE'
+#!/bin/sh
+line="$(basename "$0") $*"
+case "$line" in
+$FAKE_WINE_FAILS)
+    echo "stand-in refuses: $line"
+    exit 3
+    ;;
+esac
+[ "$(basename "$0")" = wineboot ] && mkdir -p "$WINEPREFIX/dosdevices" && ln -s / "$WINEPREFIX/dosdevices/z:"
+exit 0
+FAKE
+chmod +x "$scratch/bin/fake-wine"
+for program in wine wineboot wineserver; do ln -s fake-wine "$scratch/bin/$program"; done
+
+# As the Windows walk calls it: through bash -c, in a && list, no set -e.
+prefix() {
+    FAKE_WINE_FAILS="$1" PATH="$scratch/bin:$PATH" BURNLIGHT_WINE=8 bash -c \
+        '. "$0/windows/wine.sh" && wine_lib_fresh_prefix "$1" "$2" && [ -d "$1/dosdevices" ] && [ ! -e "$1/dosdevices/z:" ]' \
+        "$root" "$scratch/prefix" "$scratch/drive"
+}
+made="Wine prefix $scratch/prefix not made:"
+crash='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug /v Debugger /t REG_SZ /d  /f'
+expect "prefix: every step done, nothing said" 0 "" prefix "no step fails"
+expect "prefix: wineboot fails" 1 \
+    "$made wineboot -i failed with status 3 (stand-in refuses: wineboot -i)" prefix "wineboot*"
+expect "prefix: the crash dialog's key is refused" 1 \
+    "$made turning the crash dialog off failed with status 3 (stand-in refuses: wine reg add HKCU\Software\Wine\WineDbg /v ShowCrashDialog /t REG_DWORD /d 0 /f)" \
+    prefix "*ShowCrashDialog*"
+expect "prefix: the 64-bit crash debugger's key is refused" 1 \
+    "$made emptying the crash debugger (64-bit view) failed with status 3 (stand-in refuses: wine reg add $crash /reg:64)" \
+    prefix "*reg:64"
+expect "prefix: the server does not end" 1 \
+    "$made wineserver -w failed with status 3 (stand-in refuses: wineserver -w)" prefix "wineserver -w"
+
 [ "$failures" = 0 ] || { echo "$failures case(s) failed"; exit 1; }
