@@ -100,4 +100,23 @@ expect "prefix: the 64-bit crash debugger's key is refused" 1 \
 expect "prefix: the server does not end" 1 \
     "$made wineserver -w failed with status 3 (stand-in refuses: wineserver -w)" prefix "wineserver -w"
 
+# --- tools/stress.sh: names what it cannot run, help without code --------
+
+# A test build of its own with one test that passes.
+mkdir -p "$scratch/build"
+printf 'add_test(passes "/bin/true")\n' >"$scratch/build/CTestTestfile.cmake"
+stress() {
+    BURNLIGHT_OWN_NETWORK=1 BURNLIGHT_BUILD="$scratch/build" "$root/tools/stress.sh" -o "$scratch/stress" "$@"
+}
+expect "stress: a test that runs" 0 "[stress] passes: 2 runs
+passes: 0 of 2 failed
+[stress] logs and summary in $scratch/stress" stress -n 2 passes
+expect "stress: an unknown test is named, before any run" 2 \
+    "[stress] no test named 'nosuch' in $scratch/build (ctest -N there lists them)" stress -n 2 passes nosuch:f:row
+expect "stress: an option without its value" 2 "tools/stress.sh: -n wants a value (--help tells more)" stress passes -n
+first_and_last() { "$@" | sed -n '1p;$p'; }
+expect "stress: the help is the header's text only" 0 \
+    "Runs chosen tests, or single rows of them, again and again, and keeps the
+namespace of its own (lib_own_network, tools/lib.sh)." first_and_last stress --help
+
 [ "$failures" = 0 ] || { echo "$failures case(s) failed"; exit 1; }
