@@ -10,6 +10,13 @@
 #                             arguments it was given, in a network namespace
 #                             of its own; returns at once when already there
 #                             or when no namespace can be made
+#   lib_on_exit COMMAND [ARG...] runs COMMAND when the script exits, before
+#                               those registered earlier; a helper that
+#                               starts something registers its end here, so
+#                               no caller has to remember it. It is the
+#                               script's one EXIT trap: a trap set before
+#                               the first call runs last, one set after
+#                               replaces them all
 #   lib_debian_mirror           prints the Debian mirror this machine's apt
 #                               sources name (those in $lib_apt_dir,
 #                               /etc/apt unless a test sets it); says so in
@@ -47,6 +54,27 @@ lib_own_network() {
     fi
     export BURNLIGHT_OWN_NETWORK=1
     exec unshare --user --map-root-user --net -- bash -c 'ip link set lo up && exec bash "$@"' bash "$0" "$@"
+}
+
+lib_exit_steps=()
+lib_on_exit() {
+    local step existing
+    step="$(printf '%q ' "$@")"
+    existing="$(trap -p EXIT)"
+    if [ -n "$existing" ] && [[ "$existing" != *lib_run_exit_steps* ]]; then
+        # trap -p prints "trap -- 'COMMAND' EXIT", quoted for the shell.
+        eval "set -- $existing"
+        lib_exit_steps=("$3")
+    fi
+    lib_exit_steps=("$step" "${lib_exit_steps[@]}")
+    trap lib_run_exit_steps EXIT
+}
+
+lib_run_exit_steps() {
+    local step
+    for step in "${lib_exit_steps[@]}"; do
+        eval "$step" || true
+    done
 }
 
 # The project names no mirror of its own: the one this machine's apt takes

@@ -88,14 +88,9 @@ done
 out="${out:-$root/stress-logs/$(date +%Y%m%d-%H%M%S)-$platform}"
 mkdir -p "$out"
 
-WINE_LIB_MANAGER=""
-cleanup() {
-    if [ -n "$WINE_LIB_MANAGER" ]; then kill "$WINE_LIB_MANAGER" 2>/dev/null || true; fi
-    if [ "$wine" = 1 ]; then wineserver -k 2>/dev/null || true; fi
-}
-trap cleanup EXIT
-
 if [ "$wine" = 1 ]; then
+    end_wine() { wineserver -k 2>/dev/null || true; }
+    lib_on_exit end_wine
     say "making a fresh Wine prefix for $WINE_LIB_NAME ($(wine --version))"
     wine_lib_fresh_prefix "$out/wineprefix"
     wine_lib_serve_devices "$out/manager.log"

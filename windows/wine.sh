@@ -20,11 +20,11 @@
 #                               WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES;
 #                               quiet, or one line on the step that failed
 #   wine_lib_serve_devices LOG  starts devicesim/manager.py on loopback for
-#                               the prefix (its output in LOG, its process
-#                               id in WINE_LIB_MANAGER), exports
-#                               BURNLIGHT_DEVICE_MANAGER, and starts the
-#                               prefix's server and Wine's own background
-#                               programs for the whole run
+#                               the prefix (its output in LOG) and has it
+#                               ended when the script exits (lib_on_exit),
+#                               exports BURNLIGHT_DEVICE_MANAGER, and starts
+#                               the prefix's server and Wine's own
+#                               background programs for the whole run
 #   wine_lib_wait_window RE S   prints the id of the first window whose name
 #                               matches RE, waiting at most S seconds
 #   wine_lib_stop               ends Wine in the prefix and the display
@@ -122,13 +122,21 @@ wine_lib_serve_devices() {
     port=$((20000 + RANDOM % 20000))
     python3 "$(dirname "${BASH_SOURCE[0]}")/../devicesim/manager.py" --listen "127.0.0.1:$port" \
         --wineprefix "$WINEPREFIX" >"$log" 2>&1 &
-    # shellcheck disable=SC2034 # the caller ends it
-    WINE_LIB_MANAGER=$!
+    # Its end is registered where it starts, so that no caller has to
+    # remember it.
+    lib_on_exit wine_lib_end_process $!
     for _ in $(seq 100); do grep -q READY "$log" 2>/dev/null && break; sleep 0.1; done
     grep -q READY "$log" || { cat "$log"; return 1; }
     export BURNLIGHT_DEVICE_MANAGER="127.0.0.1:$port"
     wineserver -p
     wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+# Ends a process this shell started and waits for it, so that it is gone
+# (its port free, its log complete) when the script ends.
+wine_lib_end_process() {
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
 }
 
 wine_lib_wait_window() {

@@ -100,6 +100,23 @@ expect "prefix: the 64-bit crash debugger's key is refused" 1 \
 expect "prefix: the server does not end" 1 \
     "$made wineserver -w failed with status 3 (stand-in refuses: wineserver -w)" prefix "wineserver -w"
 
+# --- wine_lib_serve_devices: the manager ends with the script ------------
+
+# Runs SCRIPT after starting the device manager (with the stand-ins for
+# Wine's programs), then says whether a manager of that prefix is left.
+serve() {
+    local status=0
+    FAKE_WINE_FAILS="none" PATH="$scratch/bin:$PATH" BURNLIGHT_WINE=8 WINEPREFIX="$scratch/served" bash -c \
+        'set -euo pipefail; . "$0/windows/wine.sh"; '"$1"'
+        wine_lib_serve_devices "$1/manager.log"; [ -n "$BURNLIGHT_DEVICE_MANAGER" ]; '"$2" "$root" "$scratch" ||
+        status=$?
+    if pgrep -f -- "--wineprefix $scratch/served" >/dev/null; then echo "manager left running"; fi
+    return "$status"
+}
+expect "manager: ended when the script ends" 0 "" serve "" "true"
+expect "manager: ended when the script fails" 1 "" serve "" "false"
+expect "manager: ended, and the caller's own trap still runs" 0 "own trap" serve "trap 'echo own trap' EXIT;" "true"
+
 # --- tools/stress.sh: names what it cannot run, help without code --------
 
 # A test build of its own with one test that passes.
