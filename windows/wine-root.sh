@@ -13,8 +13,9 @@
 #                                       home, work tree, MinGW runtime and
 #                                       Qt kit in it at their own paths
 # BURNLIGHT_WINE10_ROOT overrides the folder (default beside the Qt kit in
-# ~/.cache/burnlight). windows/wine.sh puts stand-ins for wine, wineserver
-# and wineboot that call this script first on PATH when BURNLIGHT_WINE=10.
+# ~/.cache/burnlight). windows/wine.sh puts stand-ins for wine, wine64,
+# wineserver, wineboot and winepath that call this script first on PATH
+# when BURNLIGHT_WINE=10.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=windows/kit-path.sh
