@@ -117,7 +117,6 @@ void ToolLineReader::startDropping()
     m_tail.clear();
     dropBytes(m_buffer.constData() + m_start, m_buffer.size() - m_start);
     m_buffer.clear();
-    // Not squeezed: the buffer's room is reused by the lines that follow.
     m_start = m_scanned = 0;
 }
 
