@@ -15,12 +15,13 @@ Item {
     PanelTestCase {
         readonly property string image: Fixture.workDir() + "/hostile-tools.bin"
         readonly property int tenMiB: 10 * 1024 * 1024
-        // A tool stuck printing without line feeds: 512 MiB or 3 s, whichever
-        // ends first, then the script's "after" lines.
+        // A tool stuck printing without line feeds: 1 GiB or 4 s, whichever
+        // ends first, then the script's "after" lines. Enough that the window
+        // has to answer a key while it goes on, short enough for the suite.
         readonly property var flood: ({
                 "flood": "x",
-                "flood_mib": 512,
-                "flood_seconds": 3
+                "flood_mib": 1024,
+                "flood_seconds": 4
             })
 
         function init() {
