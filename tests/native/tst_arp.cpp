@@ -342,6 +342,7 @@ void TstArp::flood()
             QJsonObject { { QStringLiteral("flood"), QStringLiteral("x") }, { QStringLiteral("flood_mib"), 256 },
                 { QStringLiteral("flood_seconds"), 10 }, { QStringLiteral("after"), after } } } }));
 
+    const qint64 before = TestPlatform::residentBytes();
     Arp arp;
     Recorder recorder(arp);
     arp.getMac(ip);
@@ -349,7 +350,7 @@ void TstArp::flood()
     QVERIFY(TestPlatform::waitNotingPeak([&] { return recorder.count(QStringLiteral("finished")) == 1; }, Timeout, &peak));
     QCOMPARE(recorder.events, expected);
     QVERIFY(peak > 0);
-    QVERIFY2(peak < 200 << 20, qPrintable(QStringLiteral("the test program held %1 MiB").arg(peak >> 20)));
+    QVERIFY2(peak < 200 << 20, qPrintable(QStringLiteral("the test program held %1 MiB, %2 MiB before").arg(peak >> 20).arg(before >> 20)));
 }
 
 void TstArp::destroyingEndsTool()

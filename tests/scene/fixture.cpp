@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStyleHints>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -345,6 +347,13 @@ double Fixture::residentMebibytes() const
 {
     const qint64 bytes = TestPlatform::residentBytes();
     return bytes < 0 ? -1.0 : double(bytes) / (1024.0 * 1024.0);
+}
+
+void Fixture::runEventLoop(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 QString Fixture::hmacMd5Hex(const QString &key, const QString &data) const

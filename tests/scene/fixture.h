@@ -84,6 +84,10 @@ public:
     // What the whole test program, the panel included, holds in memory now,
     // in MiB (resident set; on Windows the working set); -1 where unknown.
     Q_INVOKABLE double residentMebibytes() const;
+    // Runs the event loop for that long, as the application's own loop runs:
+    // without the pauses of the test's wait(), in which a tool's pipe fills
+    // and, under Wine, whole pipefuls are then taken in at once.
+    Q_INVOKABLE void runEventLoop(int milliseconds);
 
     // Independent HMAC-MD5 (lower-case hex): over the UTF-8 bytes of key and
     // data, or over bytes given in hex.

@@ -83,7 +83,8 @@ Item {
             tryVerify(function() {
                 return Fixture.childProcessCount(tool) === 1;
             }, 15000, tool + " runs");
-            var peak = Fixture.residentMebibytes();
+            var before = Fixture.residentMebibytes();
+            var peak = before;
             keyClick(Qt.Key_Tab);
             verify(waitForRendering(p.panel, 10000), "no frame for a key");
             verify(Fixture.childProcessCount(tool) === 1, "the flood was over before the window answered");
@@ -91,8 +92,8 @@ Item {
             var start = Date.now();
             while (!ended() && Date.now() - start < 60000) {
                 peak = Math.max(peak, Fixture.residentMebibytes());
-                verify(peak < 200, "the program holds " + Math.round(peak) + " MiB");
-                wait(50);
+                verify(peak < 200, "the program holds " + Math.round(peak) + " MiB, " + Math.round(before) + " MiB before the flood");
+                Fixture.runEventLoop(50);
             }
             verify(peak > 0, "resident memory unknown");
         }
