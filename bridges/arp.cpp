@@ -19,13 +19,22 @@ void Arp::getMac(const QString &ip)
     endRun();
     emit gettingMac();
     macReported = false;
+    // A partial last line of the earlier run is dropped, as starting drops
+    // what the process itself still held.
+    m_lines.clear();
     startRun({ QStringLiteral("-n"), QStringLiteral("1"), QStringLiteral("-w"), QStringLiteral("3000"), ip });
 }
 
 void Arp::readOutput()
 {
-    while (canReadLine())
-        handleLine(readLine());
+    // Read in pieces, so that a line that never ends is dropped as it
+    // arrives instead of growing the process's buffer. The reader is asked
+    // afresh for every line: a handler may start the next lookup.
+    ToolLineReader::Line line;
+    do {
+        while (m_lines.next(&line))
+            handleLine(line);
+    } while (m_lines.readFrom(*this));
 }
 
 void Arp::readLastLine()
@@ -38,14 +47,19 @@ void Arp::readLastLine()
     // What the tool printed after its last line feed is its last line. A run
     // that was killed or crashed may have been cut anywhere in it, though,
     // and a piece of a MAC must not pass for one.
-    const QByteArray last = readAll();
-    if (exitStatus() == QProcess::NormalExit && !last.isEmpty())
+    ToolLineReader::Line last;
+    if (m_lines.rest(&last) && exitStatus() == QProcess::NormalExit)
         handleLine(last);
 }
 
-void Arp::handleLine(const QByteArray &line)
+void Arp::handleLine(const ToolLineReader::Line &line)
 {
-    const QString text = ToolOutput::decodeLine(line);
+    // A line too long to keep says nothing: it is neither a MAC nor an
+    // answer that the device is silent, and the next line is read as if it
+    // had not been there.
+    if (line.dropped)
+        return;
+    const QString text = ToolOutput::decodeLine(QByteArray::fromRawData(line.data, line.size));
     if (ToolOutput::isNoResponse(text)) {
         emit noResponse();
         return;

@@ -1,6 +1,7 @@
 #ifndef ARP_H
 #define ARP_H
 
+#include "toollinereader.h"
 #include "toolprocess.h"
 
 #include <QString>
@@ -29,10 +30,11 @@ private slots:
     void onErrorOccurred(QProcess::ProcessError error);
 
 private:
-    void handleLine(const QByteArray &line);
+    void handleLine(const ToolLineReader::Line &line);
 
     QString mac;
     bool macReported = false;
+    ToolLineReader m_lines;
 };
 
 #endif // ARP_H

@@ -91,8 +91,7 @@ void eFlash::flash(const QString &ip, const QString &mac)
     endRun();
     // A partial last line of the earlier run is dropped, as starting drops
     // what the process itself still held.
-    m_pending.clear();
-    m_lineStart = m_scanned = 0;
+    m_lines.clear();
     startRun({ QStringLiteral("-i"), ip, QStringLiteral("-m"), mac, tempPath(), QStringLiteral("--verbose") });
 }
 
@@ -103,25 +102,16 @@ void eFlash::deleteTemp()
 
 void eFlash::readOutput()
 {
-    // All that has arrived, split here: reading the device line by line costs
-    // a buffer scan and a copy per line, which a program that floods its
-    // output makes the window feel. The positions live in members and are
-    // read afresh for every line, because a handler of the signals below may
+    // Read in pieces and judged straight from the reader's bytes: reading the
+    // device line by line costs a buffer scan and a copy per line, which a
+    // program that floods its output makes the window feel. The reader is
+    // asked afresh for every line, because a handler of the signals below may
     // run this again (waitForFinished in flash) or start a new run.
-    m_pending += readAll();
-    for (;;) {
-        const int end = m_pending.indexOf('\n', m_scanned);
-        if (end < 0) {
-            m_scanned = m_pending.size();
-            break;
-        }
-        const ToolOutput::FlashLine line = ToolOutput::readFlashLine(m_pending.constData() + m_lineStart, end + 1 - m_lineStart);
-        m_lineStart = m_scanned = end + 1;
-        handleLine(line);
-    }
-    m_pending.remove(0, m_lineStart);
-    m_scanned -= m_lineStart;
-    m_lineStart = 0;
+    ToolLineReader::Line line;
+    do {
+        while (m_lines.next(&line))
+            handleLine(verdict(line));
+    } while (m_lines.readFrom(*this));
 }
 
 void eFlash::readLastLine()
@@ -134,11 +124,21 @@ void eFlash::readLastLine()
     // What the program printed after its last line feed is its last line: a
     // failure reported there must still fail the run. A run that was killed
     // or crashed may have been cut anywhere in it, so that piece says nothing.
-    const QByteArray last = m_pending;
-    m_pending.clear();
-    m_lineStart = m_scanned = 0;
-    if (exitStatus() == QProcess::NormalExit && !last.isEmpty())
-        handleLine(ToolOutput::readFlashLine(last.constData(), last.size()));
+    ToolLineReader::Line last;
+    if (m_lines.rest(&last) && exitStatus() == QProcess::NormalExit)
+        handleLine(verdict(last));
+}
+
+ToolOutput::FlashLine eFlash::verdict(const ToolLineReader::Line &line)
+{
+    // Of a line too long to keep only the failure is certain: its percentage
+    // would be read from an end that may be anything, so it moves nothing.
+    if (line.dropped) {
+        ToolOutput::FlashLine dropped;
+        dropped.error = line.marked;
+        return dropped;
+    }
+    return ToolOutput::readFlashLine(line.data, line.size);
 }
 
 void eFlash::handleLine(const ToolOutput::FlashLine &line)

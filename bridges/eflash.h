@@ -1,6 +1,7 @@
 #ifndef EFLASH_H
 #define EFLASH_H
 
+#include "toollinereader.h"
 #include "toolprocess.h"
 
 #include <QString>
@@ -41,15 +42,12 @@ private slots:
     void onErrorOccurred(QProcess::ProcessError error);
 
 private:
+    static ToolOutput::FlashLine verdict(const ToolLineReader::Line &line);
     void handleLine(const ToolOutput::FlashLine &line);
 
     int m_progress = 0;
-    // Output read from the program and not handled yet: the line being
-    // handled starts at m_lineStart, and no line feed lies before m_scanned
-    // after it.
-    QByteArray m_pending;
-    int m_lineStart = 0;
-    int m_scanned = 0;
+    // A failure printed inside a line too long to keep still fails the run.
+    ToolLineReader m_lines { QByteArrayLiteral("ERROR") };
 };
 
 #endif // EFLASH_H

@@ -29,6 +29,11 @@
 //       an integer or a text, giving the bytes that Python's
 //       random.Random(seed).randbytes(N) gives
 //   "long_line": N bytes of "x" without a line feed
+//   "flood": a text written again and again, no line feed added, until
+//       "flood_mib" MiB (default 64) have gone out or "flood_seconds" seconds
+//       (default 5) have passed, whichever comes first: a tool stuck
+//       printing, bounded so that a test stays short
+//   "after": strings written in order after everything above
 //   "delay_ms": pause before every write after the first
 //   "exit": exit code (default 0)
 //   "crash": true ends the tool by a real fault after its output (SIGSEGV on
@@ -52,6 +57,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -386,6 +392,21 @@ public:
         }
     }
 
+    // The text again and again in writes of about 64 KiB, until size bytes
+    // have gone out or the time is up; the last write is cut to the size.
+    void flood(const QByteArray &text, qint64 size, qint64 milliseconds)
+    {
+        begin();
+        constexpr int Piece = 1 << 16;
+        QByteArray piece;
+        while (piece.size() < Piece)
+            piece += text;
+        QElapsedTimer clock;
+        clock.start();
+        for (qint64 left = size; left > 0 && !clock.hasExpired(milliseconds); left -= piece.size())
+            writeTo(stdout, piece.constData(), size_t(std::min<qint64>(left, piece.size())));
+    }
+
 private:
     void begin()
     {
@@ -464,6 +485,13 @@ private:
     const QJsonValue longLine = script.value(QStringLiteral("long_line"));
     if (isSet(longLine))
         out.writeLarge(toInteger(longLine, QStringLiteral("long_line")), [](qint64 count) { return QByteArray(int(count), 'x'); });
+    const QJsonValue flood = script.value(QStringLiteral("flood"));
+    if (isSet(flood))
+        out.flood(textOf(flood, QStringLiteral("flood")).toUtf8(), integerOr(script, QStringLiteral("flood_mib"), 64) << 20,
+            integerOr(script, QStringLiteral("flood_seconds"), 5) * 1000);
+    const QJsonArray after = itemsOf(script, QStringLiteral("after"));
+    for (const QJsonValue &text : after)
+        out.write(textOf(text, QStringLiteral("after")).toUtf8());
     finish(script);
 }
 

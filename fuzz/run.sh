@@ -12,7 +12,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BURNLIGHT_FUZZ_BUILD:-$root/build-fuzz}"
 runs="${FUZZ_RUNS:-1000000}"
 [ "${1:-}" = "--quick" ] && runs="${FUZZ_RUNS:-20000}"
-targets=(arp_output flash_output trailer)
+targets=(arp_output flash_output line_reader trailer)
 
 cxx="$(command -v clang++-14 || command -v clang++ || true)"
 [ -n "$cxx" ] || { echo "fuzz: clang++ not found (tools/setup.sh installs clang-14)" >&2; exit 1; }

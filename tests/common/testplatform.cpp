@@ -1,8 +1,13 @@
 #include "testplatform.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QStringList>
+#include <QTimer>
+
+#include <algorithm>
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
@@ -114,6 +119,20 @@ QString exclusion(const char *test, const char *function, const char *row)
             return entry.mid(equals + 1).trimmed();
     }
     return QString();
+}
+
+bool waitNotingPeak(const std::function<bool()> &ended, int milliseconds, qint64 *peak)
+{
+    QElapsedTimer clock;
+    clock.start();
+    *peak = std::max(*peak, residentBytes());
+    while (!ended() && !clock.hasExpired(milliseconds)) {
+        QEventLoop round;
+        QTimer::singleShot(20, &round, &QEventLoop::quit);
+        round.exec();
+        *peak = std::max(*peak, residentBytes());
+    }
+    return ended();
 }
 
 } // namespace TestPlatform

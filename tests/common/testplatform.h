@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // What the native tests need of the operating system, for Linux and for
 // the Windows build that runs under Wine.
 namespace TestPlatform {
@@ -18,6 +20,13 @@ int childProcessCount(const QString &name);
 // What this process holds in memory now (its resident set; on Windows its
 // working set), in bytes; -1 where the system does not say.
 qint64 residentBytes();
+
+// Runs the event loop until ended() holds or the time is up, noting the
+// most this process held meanwhile (residentBytes) in peak. Unlike
+// QTest::qWaitFor it never pauses between rounds: a tool that floods its
+// output would find its pipe full for most of every pause, and flood at a
+// trickle. Returns ended().
+bool waitNotingPeak(const std::function<bool()> &ended, int milliseconds, qint64 *peak);
 
 // Makes a FIFO at path; false where the system has none (Windows).
 bool makeFifo(const QString &path);

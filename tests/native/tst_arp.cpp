@@ -62,6 +62,8 @@ private slots:
     void killedRunLeavesNoPartialLine();
     void missingTool();
     void garbageOutput();
+    void flood_data();
+    void flood();
     void destroyingEndsTool();
 
 private:
@@ -271,8 +273,11 @@ void TstArp::killedRunLeavesNoPartialLine()
 
     Arp arp;
     Recorder recorder(arp);
+    // Connected after the bridge's own slot: once it fires, the bridge has
+    // read the unfinished line.
+    QSignalSpy arrived(&arp, &QProcess::readyReadStandardOutput);
     arp.getMac(slow);
-    QTRY_VERIFY_WITH_TIMEOUT(arp.bytesAvailable() == 7, Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(arrived.count() >= 1, Timeout);
     arp.getMac(quick);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.count(QStringLiteral("finished")) == 2, Timeout);
     QCOMPARE(recorder.events, QStringList({ "gettingMac", "finished", "gettingMac", "received:01:02:03:04:05:06\r\n", "finished" }));
@@ -310,6 +315,42 @@ void TstArp::garbageOutput()
     QVERIFY2(events.filter(QRegularExpression(QStringLiteral("^received:"))).size() <= 1, qPrintable(events.join(',')));
     QCOMPARE(events.first(), QStringLiteral("gettingMac"));
     QCOMPARE(events.last(), QStringLiteral("finished"));
+}
+
+// A lookup program stuck printing without line feeds: the endless line is
+// dropped as it arrives, so the whole test program stays under 200 MiB, and
+// it is no line at all: the next line is read as the first.
+void TstArp::flood_data()
+{
+    QTest::addColumn<QJsonArray>("after");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString g = QStringLiteral("gettingMac");
+    const QString f = QStringLiteral("finished");
+    QTest::newRow("then the MAC") << QJsonArray { "\r\nReply 1.2.3.4 AA:BB:CC\r\n" } << QStringList { g, "received:AA:BB:CC\r\n", f };
+    QTest::newRow("then no response") << QJsonArray { " a b c\n", "No response\n" } << QStringList { g, "noResponse", f };
+    QTest::newRow("to the end") << QJsonArray { " a b c" } << QStringList { g, f };
+}
+
+void TstArp::flood()
+{
+    QFETCH(QJsonArray, after);
+    QFETCH(QStringList, expected);
+    const QString ip = QStringLiteral("127.0.0.12");
+    QVERIFY(m_dir->writeDevice(ip,
+        { { QStringLiteral("arp"),
+            QJsonObject { { QStringLiteral("flood"), QStringLiteral("x") }, { QStringLiteral("flood_mib"), 256 },
+                { QStringLiteral("flood_seconds"), 10 }, { QStringLiteral("after"), after } } } }));
+
+    const qint64 before = TestPlatform::residentBytes();
+    Arp arp;
+    Recorder recorder(arp);
+    arp.getMac(ip);
+    qint64 peak = 0;
+    QVERIFY(TestPlatform::waitNotingPeak([&] { return recorder.count(QStringLiteral("finished")) == 1; }, Timeout, &peak));
+    QCOMPARE(recorder.events, expected);
+    QVERIFY(peak > 0);
+    QVERIFY2(peak < 200 << 20, qPrintable(QStringLiteral("the test program held %1 MiB, %2 MiB before").arg(peak >> 20).arg(before >> 20)));
 }
 
 void TstArp::destroyingEndsTool()

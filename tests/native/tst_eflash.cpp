@@ -182,6 +182,8 @@ private slots:
     void lastLine();
     void failedRuns_data();
     void failedRuns();
+    void flood_data();
+    void flood();
     void flashArguments();
     void defaultRunDeliversPayload();
     void newFlashEndsRunningOne();
@@ -197,7 +199,8 @@ private slots:
     void deleteTemp();
 
 private:
-    QStringList runScript(const QJsonObject &script);
+    // With peak: also the most the whole test program held meanwhile.
+    QStringList runScript(const QJsonObject &script, qint64 *peak = nullptr);
 
     std::unique_ptr<StandinDir> m_dir;
 };
@@ -210,7 +213,7 @@ void TstEFlash::init()
     QVERIFY(m_dir->isValid());
 }
 
-QStringList TstEFlash::runScript(const QJsonObject &script)
+QStringList TstEFlash::runScript(const QJsonObject &script, qint64 *peak)
 {
     const QString ip = QStringLiteral("127.0.0.2");
     m_dir->writeDevice(ip, { { QStringLiteral("mac"), QStringLiteral("00:11:22:33:44:55") }, { QStringLiteral("flash"), script } });
@@ -219,7 +222,8 @@ QStringList TstEFlash::runScript(const QJsonObject &script)
     eFlash flash;
     Recorder recorder(flash);
     flash.flash(ip, QStringLiteral("00:11:22:33:44:55"));
-    if (!QTest::qWaitFor([&] { return recorder.ends() == 1; }, Timeout))
+    const auto ended = [&] { return recorder.ends() == 1; };
+    if (!(peak ? TestPlatform::waitNotingPeak(ended, Timeout, peak) : QTest::qWaitFor(ended, Timeout)))
         recorder.events << QStringLiteral("(no end)");
     return recorder.events;
 }
@@ -332,6 +336,50 @@ void TstEFlash::failedRuns()
     QFETCH(QJsonObject, script);
     QFETCH(QStringList, expected);
     QCOMPARE(runScript(script), expected);
+}
+
+// A program stuck printing without line feeds: the endless line is dropped
+// as it arrives, so the whole test program stays under 200 MiB; a failure
+// anywhere in it still fails the run, a percentage in it moves nothing, and
+// the lines after it count.
+void TstEFlash::flood_data()
+{
+    QTest::addColumn<QJsonObject>("script");
+    QTest::addColumn<QStringList>("expected");
+
+    const auto flooding = [](QJsonObject script) {
+        script.insert(QStringLiteral("flood"), QStringLiteral("x"));
+        script.insert(QStringLiteral("flood_mib"), 256);
+        script.insert(QStringLiteral("flood_seconds"), 10);
+        return script;
+    };
+    const QString e = QStringLiteral("error");
+    const QString end = QStringLiteral("finished:0");
+    // Far past where dropping starts, and then some.
+    const QString deep = QString(100000, QLatin1Char('y'));
+
+    QTest::newRow("then progress") << flooding({ { "progress", QJsonArray { 20 } }, { "after", QJsonArray { "\r\nComplete: 100%\r\n" } } })
+                                   << QStringList { "progress:20", "progress:100", end };
+    QTest::newRow("ERROR deep inside") << flooding({ { "after", QJsonArray { deep, "ERROR", deep, "\r\nComplete: 100%\r\n" } } })
+                                       << QStringList { e, "progress:100", end };
+    QTest::newRow("ERROR cut between writes") << flooding({ { "after", QJsonArray { "ER", "ROR", "\n", "Complete: 5%\n" } },
+        { "delay_ms", 100 } }) << QStringList { e, "progress:5", end };
+    QTest::newRow("ERROR at its start") << flooding({ { "lines", QJsonArray { "ERROR: verify failed " } } }) << QStringList { e, end };
+    QTest::newRow("percentage inside moves nothing")
+        << flooding({ { "after", QJsonArray { " Complete: 50%\r\n", "Complete: 60%\r\n" } } }) << QStringList { "progress:60", end };
+    QTest::newRow("ERROR in the unfinished last line") << flooding({ { "after", QJsonArray { "ERROR" } } }) << QStringList { e, end };
+    QTest::newRow("unfinished last line, no ERROR") << flooding({}) << QStringList { end };
+}
+
+void TstEFlash::flood()
+{
+    QFETCH(QJsonObject, script);
+    QFETCH(QStringList, expected);
+    const qint64 before = TestPlatform::residentBytes();
+    qint64 peak = 0;
+    QCOMPARE(runScript(script, &peak), expected);
+    QVERIFY(peak > 0);
+    QVERIFY2(peak < 200 << 20, qPrintable(QStringLiteral("the test program held %1 MiB, %2 MiB before").arg(peak >> 20).arg(before >> 20)));
 }
 
 void TstEFlash::flashArguments()

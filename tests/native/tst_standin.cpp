@@ -136,6 +136,14 @@ void TstStandin::behaviour_data()
     QTest::newRow("address leading out of the registry")
         << "arpping.exe" << QStringList { "../simdevices/127.0.0.2" } << QStringList() << mac
         << QByteArray("No response from ../simdevices/127.0.0.2\r\n") << "" << 1 << true << QByteArray();
+    // A whole MiB of the text, the last copy cut, then what follows it.
+    QTest::newRow("flood bounded by its size, then more")
+        << "arpping.exe" << ip << QStringList()
+        << QJsonObject { { "arp",
+               QJsonObject {
+                   { "flood", "abc" }, { "flood_mib", 1 }, { "after", QJsonArray { "\r\n", "Reply x y\r\n" } }, { "exit", 3 } } } }
+        << QByteArray("abc").repeated(1 << 20).left(1 << 20) + "\r\nReply x y\r\n"
+        << "" << 3 << true << QByteArray();
     QTest::newRow("copy forced without a device")
         << "eflash.exe" << flashArgs("payload.bin")
         << QStringList { "EFLASH_SCRIPT=" + json({ { "copy", true }, { "lines", QJsonArray { "ok\r\n" } } }) } << QJsonObject()

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStyleHints>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -376,6 +378,13 @@ bool Fixture::sanitized() const
 #else
     return false;
 #endif
+}
+
+void Fixture::runEventLoop(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 QString Fixture::hmacMd5Hex(const QString &key, const QString &data) const

@@ -94,6 +94,10 @@ public:
     // quarantine and adds its shadow memory, so the resident size says
     // nothing of what the program itself holds.
     Q_INVOKABLE bool sanitized() const;
+    // Runs the event loop for that long, as the application's own loop runs:
+    // without the pauses of the test's wait(), in which a tool's pipe fills
+    // and, under Wine, whole pipefuls are then taken in at once.
+    Q_INVOKABLE void runEventLoop(int milliseconds);
 
     // Independent HMAC-MD5 (lower-case hex): over the UTF-8 bytes of key and
     // data, or over bytes given in hex.

@@ -15,6 +15,14 @@ Item {
     PanelTestCase {
         readonly property string image: Fixture.workDir() + "/hostile-tools.bin"
         readonly property int tenMiB: 10 * 1024 * 1024
+        // A tool stuck printing without line feeds: 1 GiB or 4 s, whichever
+        // ends first, then the script's "after" lines. Enough that the window
+        // has to answer a key while it goes on, short enough for the suite.
+        readonly property var flood: ({
+                "flood": "x",
+                "flood_mib": 1024,
+                "flood_seconds": 4
+            })
 
         function init() {
             skipIfExcluded();
@@ -59,6 +67,37 @@ Item {
             tryCompare(p.readyButton, "labelFront", "Insert valid IP", 10000);
         }
 
+        function flooding(script) {
+            var all = {};
+            [flood, script].forEach(function(part) {
+                for (var key in part)
+                    all[key] = part[key];
+            });
+            return all;
+        }
+
+        // While the tool floods its output: the whole program stays under
+        // 200 MiB, and the window still draws a frame for a key, while the
+        // tool is still running.
+        function watchFlood(tool, ended) {
+            tryVerify(function() {
+                return Fixture.childProcessCount(tool) === 1;
+            }, 15000, tool + " runs");
+            var before = Fixture.residentMebibytes();
+            var peak = before;
+            keyClick(Qt.Key_Tab);
+            verify(waitForRendering(p.panel, 10000), "no frame for a key");
+            verify(Fixture.childProcessCount(tool) === 1, "the flood was over before the window answered");
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+            var start = Date.now();
+            while (!ended() && Date.now() - start < 60000) {
+                peak = Math.max(peak, Fixture.residentMebibytes());
+                verify(peak < 200, "the program holds " + Math.round(peak) + " MiB, " + Math.round(before) + " MiB before the flood");
+                Fixture.runEventLoop(50);
+            }
+            verify(peak > 0, "resident memory unknown");
+        }
+
         function bytewise(text) {
             return {
                 "chunks": text.split(""),
@@ -92,7 +131,9 @@ Item {
                 // Slow enough to end after the device's reply, so that only
                 // the end of the lookup can check the MAC.
                 ["MAC without a line feed, in pieces, ending after the reply", {"chunks": ["Reply " + Fixture.address(42, 13) + " ", "00:1A:2B:", "3C:4D:5E"], "delay_ms": 1800}, {"label": defaultMac, "color": green, "mac": true}],
-                ["garbage without a line feed", {"lines": ["Reply " + Fixture.address(42, 14) + " zz:zz"], "exit": 1}, {"label": "Invalid MAC", "color": red, "mac": false}]
+                ["garbage without a line feed", {"lines": ["Reply " + Fixture.address(42, 14) + " zz:zz"], "exit": 1}, {"label": "Invalid MAC", "color": red, "mac": false}],
+                // The endless line is dropped: the next line is the first.
+                ["flood without line feeds, then the MAC", flooding({"after": ["\r\n" + "Reply " + Fixture.address(42, 15) + " " + defaultMac + "\r\n"]}), {"label": defaultMac, "color": green, "mac": true}]
             ];
             return rows.map(function(row, i) {
                 return {
@@ -114,6 +155,10 @@ Item {
             breakTool("arpping.exe", "ARPPING_SCRIPT", data.tool);
             var replies = makeSpy(p.jScript, "message");
             enterIp(data.ip);
+            if (data.tool.flood)
+                watchFlood("arpping.exe", function() {
+                    return !p.arp.gettingMac;
+                });
             tryCompare(p.arp, "gettingMac", false, 30000);
             tryCompare(replies, "count", 1, 30000);
 
@@ -162,7 +207,11 @@ Item {
                 ["failure without a line feed, then a clean exit", {"lines": ["Writing flash: Complete: 50%\r\n", "ERROR: verify failed"]}, failed, ["50%"]],
                 ["failure without a line feed, in pieces", {"chunks": ["Writing flash: Complete: 100%\r\n", "ERR", "OR: verify", " failed"], "delay_ms": 100}, failed, ["100%"]],
                 ["last progress without a line feed", {"lines": ["Writing flash: Complete: 50%\r\n", "Writing flash: Complete: 100%"]}, "Complete", ["50%", "100%"]],
-                ["last progress without a line feed, in pieces", {"chunks": ["Writing flash: Complete: 50%\r\nWriting flash: Comp", "lete: 10", "0%"], "delay_ms": 100}, "Complete", ["50%", "100%"]]
+                ["last progress without a line feed, in pieces", {"chunks": ["Writing flash: Complete: 50%\r\nWriting flash: Comp", "lete: 10", "0%"], "delay_ms": 100}, "Complete", ["50%", "100%"]],
+                ["flood without line feeds, then progress", flooding({"progress": [20], "after": ["\r\nWriting flash: Complete: 100%\r\n"]}), "Complete", ["20%", "100%"]],
+                // A failure inside the endless line fails the run, whatever
+                // follows it.
+                ["flood without line feeds after an ERROR", flooding({"chunks": ["Writing flash: Complete: 20%\r\n", "ERROR: verify failed, retrying "], "after": ["\r\nWriting flash: Complete: 100%\r\n"]}), failed, ["20%", "100%"]]
             ];
             return rows.map(function(row, i) {
                 return {
@@ -196,6 +245,10 @@ Item {
             };
             p.f.progressChanged.connect(record);
             clickButtonBack();
+            if (data.tool.flood)
+                watchFlood("eflash.exe", function() {
+                    return p.readyButton.labelBack === data.outcome;
+                });
             tryCompare(p.readyButton, "labelBack", data.outcome, 60000);
             p.f.progressChanged.disconnect(record);
             noChildrenLeft();
