@@ -33,7 +33,8 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct 2>/dev/null)" ||
         { say "not a git checkout: set SOURCE_DATE_EPOCH to the time of the sources"; exit 1; }
 fi
-# rcc writes it as every resource's time instead of the file's.
+# rcc writes it as every resource's time instead of the file's, strip as
+# burnlight.exe's time stamp instead of the time of day.
 export SOURCE_DATE_EPOCH
 [ -z "$(git -C "$root" status --porcelain 2>/dev/null)" ] ||
     say "the work tree has changes: this zip is not the commit's"
