@@ -49,10 +49,9 @@ def matches(path, pattern):
 
 def dpkg(package):
     out = subprocess.run(
-        ["dpkg-query", "-W", "-f=${Version}\t${source:Package}\t${source:Version}", package],
-        check=True, capture_output=True, text=True).stdout
-    version, source, source_version = out.split("\t")
-    return version, source, source_version
+        ["dpkg-query", "-W", "-f=${Version}\t${Architecture}\t${source:Package}\t${source:Version}", package],
+        check=True, capture_output=True, text=True, timeout=60).stdout
+    return out.split("\t")
 
 
 def kit_features(kit):
@@ -107,9 +106,9 @@ def write(folder, kit, version, commit):
              ""]
     for entry in table["components"]:
         if "debian_package" in entry:
-            package_version, source, source_version = dpkg(entry["debian_package"])
+            package_version, arch, source, source_version = dpkg(entry["debian_package"])
             entry_version = package_version
-            purl = f"pkg:deb/debian/{entry['debian_package']}@{package_version.replace('+', '%2B')}?arch=all"
+            purl = f"pkg:deb/debian/{entry['debian_package']}@{package_version.replace('+', '%2B')}?arch={arch}"
             where = (f"Debian 12 package {entry['debian_package']} {package_version}, from the source "
                      f"package {source} {source_version} (apt-get source {source}={source_version})")
         else:

@@ -45,6 +45,8 @@ title_pattern="^${BURNLIGHT_TITLE//./\\.}\$"
 # shellcheck source=windows/wine.sh
 . "$root/windows/wine.sh"
 wine_lib_install
+# Validates the bill of materials, with Debian's Python.
+lib_install python3-jsonschema
 
 tmp="$(mktemp -d /tmp/burnlight-check.XXXXXX)"
 cleanup() { wine_lib_stop; rm -rf "$tmp"; }
