@@ -5,11 +5,22 @@
 #  2. resources: burnlight.exe carries the icon IDI_ICON1 with every image
 #     of the product icon, and the version record of CMake's project()
 #     version, "Burnlight", and is a Windows GUI executable;
-#  3. under Wine, from a fresh prefix that sees only the unzipped package (no
+#  3. manifest: burnlight.exe's application manifest (resource 24, id 1)
+#     asks for the invoker's rights, names Windows 7, 8, 8.1 and 10/11 as
+#     supported, is long-path aware and per-monitor DPI aware, as Qt 5.15
+#     asks for itself;
+#  4. contents: THIRD-PARTY.txt and the bill of materials
+#     (burnlight.cdx.json) are in the zip, the bill is valid against
+#     CycloneDX's published JSON schema (windows/bom-schema.sh), lists every
+#     .exe and .dll in the zip with its bytes and nothing more
+#     (windows/bom.py check); SHA256SUMS beside the zip names it with its
+#     checksum.
+#  5. under Wine, from a fresh prefix that sees only the unzipped package (no
 #     drive reaches the build machine's Qt kit), on Xvfb: the window titled
 #     "Burnlight v<major>.<minor>" is 320 x 550, cannot be resized, and the
 #     panel is drawn; at 200 % display scaling (LogPixels 192) it is
-#     640 x 1100, panel whole.
+#     640 x 1100, panel whole; neither time does Qt warn that it could not
+#     set the DPI awareness.
 # The version, the title and the zip's name it expects come from the
 # version.env of the build folder that holds the zip (windows/package.sh).
 # Usage: windows/check.sh ZIP [SCREENSHOT.png]
@@ -34,6 +45,8 @@ title_pattern="^${BURNLIGHT_TITLE//./\\.}\$"
 # shellcheck source=windows/wine.sh
 . "$root/windows/wine.sh"
 wine_lib_install
+# Validates the bill of materials, with Debian's Python.
+lib_install python3-jsonschema
 
 tmp="$(mktemp -d /tmp/burnlight-check.XXXXXX)"
 cleanup() { wine_lib_stop; rm -rf "$tmp"; }
@@ -92,9 +105,26 @@ sys.exit(0 if at >= 0 and (fms, fls) == want and (pms, pls) == want else 1)
 EOF
 say "   icon IDI_ICON1 ($icon_sizes), version $record_version \"Burnlight\", Windows GUI subsystem"
 
-say "3. under Wine (fresh prefix, only the package visible as drive D:)"
+say "3. manifest"
+wrestool -x --raw --type=24 --name=1 "$exe" >"$tmp/manifest.xml" 2>/dev/null || true
+python3 "$root/windows/manifest.py" "$tmp/manifest.xml" || fail "burnlight.exe's application manifest"
+
+say "4. contents"
+schema="$("$root/windows/bom-schema.sh")" || fail "no CycloneDX schema to validate the bill of materials against"
+/usr/bin/python3 "$root/windows/bom.py" check "$zip" "$schema" || fail "the bill of materials"
+(cd "$(dirname "$zip")" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS beside the zip"
+grep -q " $name.zip\$" "$(dirname "$zip")/SHA256SUMS" || fail "SHA256SUMS does not name $name.zip"
+say "   SHA256SUMS: $(cut -c1-16 "$(dirname "$zip")/SHA256SUMS")... $name.zip"
+
+say "5. under Wine (fresh prefix, only the package visible as drive D:)"
 wine_lib_start_display
 wine_lib_fresh_prefix "$tmp/prefix" "$tmp/drive"
+# Qt's messages go to stderr, where the check reads them, only when told so
+# (a GUI program has no console), and one line of a harmless category shows
+# they arrive. Set in the prefix's environment: Wine hands the program no
+# QT_ variable of this shell. Test environment only.
+wine reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /t REG_SZ /d 1 /f >/dev/null 2>&1
+wine reg add 'HKCU\Environment' /v QT_LOGGING_RULES /t REG_SZ /d 'qt.scenegraph.general.debug=true' /f >/dev/null 2>&1
 # Starts the program, checks its window at the given size, captures it.
 check_window() {
     local width="$1" height="$2" capture="$3" window size hints
@@ -112,6 +142,11 @@ check_window() {
     fi
     import -window "$window" "$capture"
     python3 "$root/tests/e2e/panel_drawn.py" "$capture" || fail "the panel is not drawn (see $capture)"
+    grep -q 'qt.scenegraph.general: Loading backend software' "$tmp/wine.log" ||
+        { cat "$tmp/wine.log"; fail "Qt's messages did not reach the check (above: the program's output)"; }
+    if grep 'SetProcessDpiAwareness' "$tmp/wine.log"; then
+        fail "Qt warns about the DPI awareness (above): the manifest's does not agree with Qt's"
+    fi
     wineserver -k || true
     wineserver -w || true
 }

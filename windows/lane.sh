@@ -3,7 +3,11 @@
 # folder, else unpacked in seconds from the kit archive in shared/third_party
 # by windows/kit.sh), installs what a fresh Debian 12 machine lacks (MinGW-w64
 # for x64 and x86, Wine, Xvfb), builds the package (windows/package.sh) and
-# checks it as a Windows machine would (windows/check.sh), then, under each
+# checks it as a Windows machine would (windows/check.sh), builds it again
+# in another folder, later, under another umask, time zone and locale, and
+# fails naming the first file that differs (windows/release.py compare),
+# checks that the release checks themselves catch what they are for
+# (tests/e2e/windows_release_checks.py), then, under each
 # of two Wines (Debian 12's Wine 8 and Debian 13's Wine 10 from the root
 # windows/wine-root.sh makes), runs the cross-built suite
 # (windows/suite.sh), walks the whole workflow through the real window
@@ -64,6 +68,9 @@ get_kit() {
 install_packages() {
     lib_install g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix cmake make python3 zip unzip
     wine_lib_install
+    # The bill of materials' schema, validated with Debian's jsonschema.
+    lib_install python3-jsonschema
+    "$root/windows/bom-schema.sh" >/dev/null
     "$root/windows/wine-root.sh" --make
 }
 
@@ -97,6 +104,23 @@ BURNLIGHT_WINDOWS_BUILD="$build" "$root/windows/package.sh"
 zip="$build/$BURNLIGHT_PACKAGE.zip"
 step "checks"
 "$root/windows/check.sh" "$zip"
+step "the package again, in another folder: the same bytes"
+again="$(mktemp -d /tmp/burnlight-again.XXXXXX)"
+trap 'rm -rf "$again"' EXIT
+if ! (umask 077 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 BURNLIGHT_WINDOWS_BUILD="$again/build-windows" \
+    "$root/windows/package.sh") >"$again/package.log" 2>&1; then
+    cat "$again/package.log"
+    echo "Windows lane FAILED: the second package build failed"
+    exit 1
+fi
+if ! differs="$(python3 "$root/windows/release.py" compare "$zip" "$again/build-windows/$BURNLIGHT_PACKAGE.zip")"; then
+    echo "Windows lane FAILED: the package is not reproducible: $differs (diffoscope on the two zips shows how)"
+    exit 1
+fi
+echo "   the same zip from $build and $again/build-windows: $(cut -d' ' -f1 "$build/SHA256SUMS")"
+rm -rf "$again"
+step "the release checks catch what they are for"
+/usr/bin/python3 "$root/tests/e2e/windows_release_checks.py" "$zip" "$("$root/windows/bom-schema.sh")"
 step "the suite and the stand-ins, cross-built once for both Wines"
 cmake --build "$build" --target standin vendortool32 uia_tree -j"$(nproc)" >/dev/null
 "$root/windows/suite.sh" --build-only

@@ -9,6 +9,12 @@ set(CMAKE_C_COMPILER ${BURNLIGHT_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${BURNLIGHT_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${BURNLIGHT_MINGW_TRIPLE}-windres)
 
+# No link time in the executables' headers: the same sources give the same
+# bytes (the package is rebuilt and compared, docs/windows.md).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--no-insert-timestamp")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-Wl,--no-insert-timestamp")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-Wl,--no-insert-timestamp")
+
 execute_process(COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/kit-path.sh"
     OUTPUT_VARIABLE BURNLIGHT_WINDOWS_KIT OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _burnlight_kit_status)
 if(NOT _burnlight_kit_status EQUAL 0 OR BURNLIGHT_WINDOWS_KIT STREQUAL "")

@@ -6,7 +6,12 @@
 # version.env) holding one folder of that name with the program, the Qt DLLs, the
 # platform and image format plugins, every Qt Quick module the scene imports
 # (as the kit's qmlimportscanner finds them), the MinGW runtime, the licence
-# texts and a README.txt. BURNLIGHT_WINDOWS_BUILD overrides the build folder.
+# texts, a README.txt, THIRD-PARTY.txt and the bill of materials
+# burnlight.cdx.json (windows/bom.py), and writes SHA256SUMS beside the zip.
+# The zip is reproducible: the same commit gives the same bytes in any
+# folder, at any time, for any user, umask and locale. Its times are the
+# commit's (SOURCE_DATE_EPOCH, when set, overrides them; outside a git
+# checkout it must be set). BURNLIGHT_WINDOWS_BUILD overrides the build folder.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=tools/lib.sh
@@ -24,11 +29,29 @@ if ! kit_ready; then
     exit 1
 fi
 
-lib_install zip
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct 2>/dev/null)" ||
+        { say "not a git checkout: set SOURCE_DATE_EPOCH to the time of the sources"; exit 1; }
+fi
+# rcc writes it as every resource's time instead of the file's, strip as
+# burnlight.exe's time stamp instead of the time of day.
+export SOURCE_DATE_EPOCH
+[ -z "$(git -C "$root" status --porcelain 2>/dev/null)" ] ||
+    say "the work tree has changes: this zip is not the commit's"
+export LC_ALL=C
+umask 022
 
 say "building burnlight.exe in $build"
+# The source and build folders are written nowhere in the program.
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/windows/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DBURNLIGHT_TESTS=OFF >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DBURNLIGHT_TESTS=OFF \
+    "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$root=. -ffile-prefix-map=$build=." \
+    "-DCMAKE_C_FLAGS=-ffile-prefix-map=$root=. -ffile-prefix-map=$build=." >/dev/null
+# Resources compiled under another time keep it: compile them afresh.
+if [ "$(cat "$build/source-date-epoch" 2>/dev/null)" != "$SOURCE_DATE_EPOCH" ]; then
+    find "$build" -name 'qrc_*.cpp' -delete
+    printf '%s\n' "$SOURCE_DATE_EPOCH" >"$build/source-date-epoch"
+fi
 cmake --build "$build" --target burnlight -j"$(nproc)"
 # shellcheck source=/dev/null
 . "$build/version.env"
@@ -79,6 +102,12 @@ for pkg in gcc-mingw-w64-base mingw-w64-common; do
 done
 cp "$build/package-readme.txt" "$stage/README.txt"
 
-(cd "$build/package" && zip -qr9 "../$name.zip" "$name")
-say "made $build/$name.zip ($(du -k "$build/$name.zip" | cut -f1) KiB):"
+say "writing THIRD-PARTY.txt and the bill of materials"
+/usr/bin/python3 "$root/windows/bom.py" write "$stage" "$kit" "$BURNLIGHT_VERSION" \
+    "$(git -C "$root" rev-parse HEAD 2>/dev/null || echo unknown)"
+
+/usr/bin/python3 "$root/windows/release.py" zip "$build/package" "$name" "$build/$name.zip"
+(cd "$build" && sha256sum "$name.zip" >SHA256SUMS)
+say "made $build/$name.zip ($(du -k "$build/$name.zip" | cut -f1) KiB) and SHA256SUMS:"
+cat "$build/SHA256SUMS"
 (cd "$stage" && find . -name '*.dll' | sort | sed 's|^\./|  |')
