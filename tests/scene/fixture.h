@@ -67,6 +67,11 @@ public:
     Q_INVOKABLE bool removeFile(const QString &path);
     Q_INVOKABLE bool makeDir(const QString &path);
     Q_INVOKABLE QString fileUrl(const QString &path) const;
+    // Drags data from outside the program onto the centre of the item and
+    // drops it there, as the platform delivers it: one MIME format per key,
+    // its text as the format's bytes (UTF-8). Returns whether a drop target
+    // under that point took the drag.
+    Q_INVOKABLE bool dropOn(QObject *item, const QVariantMap &formats);
     // Sets or clears every execute permission bit of the file.
     Q_INVOKABLE bool setExecutable(const QString &path, bool executable);
     Q_INVOKABLE bool makeFifo(const QString &path);

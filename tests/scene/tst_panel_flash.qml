@@ -323,12 +323,64 @@ Item {
                 "tag": "upper-case extension refused",
                 "url": "file:///tmp/clock.BIN",
                 "file": ""
+            }, {
+                "tag": "a line end before the URL",
+                "url": "\r\nfile:///tmp/a.bin",
+                "file": "/tmp/a.bin"
+            }, {
+                // Text that is not a file URL loses its first 8 characters
+                // all the same; ".bin" may then open what is left.
+                "tag": "not a file URL, \".bin\" right after the cut",
+                "url": "/srv/fw/.bin",
+                "file": ".bin"
             }];
         }
 
         function test_file_url(data) {
             p.panel.fileChosen(data.url);
             compare(p.readyButton.file, data.file);
+        }
+
+        // What the platform hands over in a drop: the first of its URLs
+        // when it carries any, else its text.
+        function test_drop_data() {
+            var a = Fixture.workDir() + "/a.bin";
+            var b = Fixture.workDir() + "/b.bin";
+            return [{
+                "tag": "one URL",
+                "formats": {
+                    "text/uri-list": Fixture.fileUrl(a) + "\r\n"
+                },
+                "file": a
+            }, {
+                "tag": "two URLs and a text",
+                "formats": {
+                    "text/uri-list": Fixture.fileUrl(a) + "\r\n" + Fixture.fileUrl(b) + "\r\n",
+                    "text/plain": Fixture.fileUrl(b)
+                },
+                "file": a
+            }, {
+                "tag": "text only",
+                "formats": {
+                    "text/plain": Fixture.fileUrl(b)
+                },
+                "file": b
+            }, {
+                "tag": "an empty URL list beside a text",
+                "formats": {
+                    "text/uri-list": "\r\n",
+                    "text/plain": Fixture.fileUrl(b)
+                },
+                "file": b
+            }];
+        }
+
+        function test_drop(data) {
+            var invalid = makeSpy(p.f, "fileInvalid");
+            verify(Fixture.dropOn(p.fileImage, data.formats));
+            compare(p.readyButton.file, data.file);
+            // No device is known yet, so the file is checked and refused.
+            compare(invalid.count, 1);
         }
 
         // A file chosen before any device is known is checked against the
@@ -342,6 +394,43 @@ Item {
             tryCompare(p.readyButton, "labelBack", "Invalid file for selected device", 5000);
             chooseFile(Fixture.workDir() + "/notes.txt");
             compare(p.readyButton.file, path);
+        }
+
+        // The button offers the flash only for the device being tested: a
+        // file that suits the previous one, chosen while a new address is
+        // tested, waits for the new device's answer.
+        function test_file_chosen_while_new_address_tested() {
+            var first = Fixture.address(0, 68);
+            var second = Fixture.address(0, 69);
+            verify(Fixture.startDevice(first, 80, {
+                "family": "POE",
+                "revision": "A"
+            }));
+            verify(Fixture.startDevice(second, 80, {
+                "family": "POE",
+                "revision": "A"
+            }));
+            var path = Fixture.workDir() + "/poe.bin";
+            Fixture.writeImage(path, 100, "QRVB");
+            testAddress(first);
+            compare([p.readyButton.ip, p.readyButton.mac, p.readyButton.type], [true, true, "B"]);
+
+            var replies = makeSpy(p.jScript, "message");
+            replaceText(p.ipAddr, second);
+            compare(p.ipAddr.label, "Testing IP Address");
+            compare([p.readyButton.ip, p.readyButton.mac], [false, true]);
+            chooseFile(path);
+            compare(replies.count, 0, "the new address was answered before the file was chosen");
+            compare(p.readyButton.bin, true);
+            compare(p.readyButton.opened, false);
+            compare(p.readyButton.labelFront, "Drag and drop valid file");
+            p.readyButton.buttonClicked();
+            compare(flashCalls().length, 0);
+
+            replies.wait(15000);
+            compare(p.readyButton.ip, true);
+            compare(p.readyButton.opened, true);
+            compare([p.readyButton.labelBack, String(p.readyButton.backColor)], ["Click here to flash file", green]);
         }
 
         name: "PanelFlash"

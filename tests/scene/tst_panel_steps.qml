@@ -326,28 +326,74 @@ Item {
         }
 
         // The lookup may end after the device has answered; its MAC is still
-        // checked, not left unseen behind the idle caption.
-        function test_mac_arriving_after_reply() {
-            var ip = Fixture.address(0, 38);
-            verify(Fixture.startDevice(ip, 80, {
+        // checked, not left unseen behind the idle caption. With the file
+        // already chosen, that MAC is the last step and the button offers
+        // the flash.
+        function test_mac_arriving_after_reply_data() {
+            return [{
+                "tag": "no file yet",
+                "ip": Fixture.address(0, 38),
+                "file": false
+            }, {
+                "tag": "file already chosen",
+                "ip": Fixture.address(0, 40),
+                "file": true
+            }];
+        }
+
+        function test_mac_arriving_after_reply(data) {
+            verify(Fixture.startDevice(data.ip, 80, {
                 "family": "POE",
                 "revision": "B",
                 "arp": {
-                    "chunks": ["Reply ", ip + " " + defaultMac + "\r\n"],
+                    "chunks": ["Reply ", data.ip + " " + defaultMac + "\r\n"],
                     "delay_ms": 4500
                 }
             }));
-            testAddress(ip);
+            testAddress(data.ip);
             // The device is identified while the lookup still runs.
-            compare(p.ipAddr.label, ip + " (POE Clock Type B)");
+            compare(p.ipAddr.label, data.ip + " (POE Clock Type B)");
             compare([p.macAddr.label, String(p.macAddr.frontColor)], ["MAC Address", grey]);
             compare([p.readyButton.labelFront, String(p.readyButton.frontColor)], ["Insert valid MAC", grey]);
             compare(p.readyButton.mac, false);
             compare(p.arp.gettingMac, true);
+            if (data.file) {
+                var path = Fixture.workDir() + "/poe-b.bin";
+                Fixture.writeImage(path, 64, "QRVA");
+                chooseFile(path);
+                compare(p.readyButton.bin, true);
+                compare(p.readyButton.opened, false);
+            }
             tryCompare(p.macAddr, "label", defaultMac, 15000);
             compare(String(p.macAddr.frontColor), green);
             compare(p.readyButton.mac, true);
-            compare(p.readyButton.labelFront, "Drag and drop valid file");
+            if (data.file) {
+                compare(p.readyButton.opened, true);
+                compare([p.readyButton.labelBack, String(p.readyButton.backColor)], ["Click here to flash file", green]);
+            } else {
+                compare(p.readyButton.opened, false);
+                compare(p.readyButton.labelFront, "Drag and drop valid file");
+            }
+        }
+
+        // A click on the MAC bar straight after typing the address closes the
+        // IP bar, which starts the test; the lookup's start turns the MAC bar
+        // back, since the lookup is about to write its field.
+        function test_mac_bar_opened_from_typed_address() {
+            var ip = Fixture.address(0, 41);
+            verify(Fixture.startDevice(ip, 80, {
+                "family": "POE",
+                "revision": "B"
+            }));
+            var replies = makeSpy(p.jScript, "message");
+            openBar(p.ipAddr);
+            typeText(ip);
+            mouseClick(p.macAddr);
+            compare([p.ipAddr.opened, p.ipAddr.label], [false, "Testing IP Address"]);
+            compare([p.macAddr.opened, p.macAddr.label, String(p.macAddr.frontColor)], [false, "Retrieving MAC Address", yellow]);
+            tryCompare(p.macAddr.transform[0], "angle", 0, 2000);
+            replies.wait(15000);
+            compare([p.macAddr.label, p.readyButton.mac], [defaultMac, true]);
         }
 
         function test_typed_mac_data() {

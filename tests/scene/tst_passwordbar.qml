@@ -185,6 +185,30 @@ Item {
             compare(spies.hasClosed.count, 0);
         }
 
+        // The keys that press the caption open the bar, as a click does, and
+        // count as keyboard use.
+        function test_pressOpens_data() {
+            return [
+                { tag: "Space", key: Qt.Key_Space },
+                { tag: "Return", key: Qt.Key_Return },
+                { tag: "Enter", key: Qt.Key_Enter }
+            ];
+        }
+
+        function test_pressOpens(data) {
+            var used = createTemporaryObject(spyComponent, root, { target: bar, signalName: "keyboardUsed" });
+            bar.show();
+            bar.front.forceActiveFocus();
+            keyClick(data.key);
+            compare(bar.opened, true);
+            compare(spies.hasOpened.count, 1);
+            compare(used.count, 1);
+            settle();
+            tryCompare(entry(), "activeFocus", true, 2000);
+            typeText("ab");
+            compare(bar.text, "ab");
+        }
+
         function test_openCloseAsInputBar() {
             bar.show();
             bar.close();
