@@ -106,7 +106,7 @@ step "checks"
 "$root/windows/check.sh" "$zip"
 step "the package again, in another folder: the same bytes"
 again="$(mktemp -d /tmp/burnlight-again.XXXXXX)"
-trap 'rm -rf "$again"' EXIT
+lib_on_exit rm -rf "$again"
 if ! (umask 077 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 BURNLIGHT_WINDOWS_BUILD="$again/build-windows" \
     "$root/windows/package.sh") >"$again/package.log" 2>&1; then
     cat "$again/package.log"
