@@ -97,6 +97,21 @@ qint64 residentBytes()
 #endif
 }
 
+bool sanitizedBuild()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 bool makeFifo(const QString &path)
 {
 #ifdef Q_OS_WIN

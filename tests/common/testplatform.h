@@ -21,6 +21,11 @@ int childProcessCount(const QString &name);
 // working set), in bytes; -1 where the system does not say.
 qint64 residentBytes();
 
+// True in a build with AddressSanitizer: it keeps freed memory in
+// quarantine and adds its shadow memory, so the resident size says nothing
+// of what the program itself holds, and bounds on it cannot be checked.
+bool sanitizedBuild();
+
 // Runs the event loop until ended() holds or the time is up, noting the
 // most this process held meanwhile (residentBytes) in peak. Unlike
 // QTest::qWaitFor it never pauses between rounds: a tool that floods its

@@ -350,7 +350,9 @@ void TstArp::flood()
     QVERIFY(TestPlatform::waitNotingPeak([&] { return recorder.count(QStringLiteral("finished")) == 1; }, Timeout, &peak));
     QCOMPARE(recorder.events, expected);
     QVERIFY(peak > 0);
-    QVERIFY2(peak < 200 << 20, qPrintable(QStringLiteral("the test program held %1 MiB, %2 MiB before").arg(peak >> 20).arg(before >> 20)));
+    if (!TestPlatform::sanitizedBuild())
+        QVERIFY2(
+            peak < 200 << 20, qPrintable(QStringLiteral("the test program held %1 MiB, %2 MiB before").arg(peak >> 20).arg(before >> 20)));
 }
 
 void TstArp::destroyingEndsTool()

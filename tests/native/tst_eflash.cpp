@@ -379,7 +379,9 @@ void TstEFlash::flood()
     qint64 peak = 0;
     QCOMPARE(runScript(script, &peak), expected);
     QVERIFY(peak > 0);
-    QVERIFY2(peak < 200 << 20, qPrintable(QStringLiteral("the test program held %1 MiB, %2 MiB before").arg(peak >> 20).arg(before >> 20)));
+    if (!TestPlatform::sanitizedBuild())
+        QVERIFY2(
+            peak < 200 << 20, qPrintable(QStringLiteral("the test program held %1 MiB, %2 MiB before").arg(peak >> 20).arg(before >> 20)));
 }
 
 void TstEFlash::flashArguments()

@@ -390,17 +390,7 @@ double Fixture::residentMebibytes() const
 
 bool Fixture::sanitized() const
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
+    return TestPlatform::sanitizedBuild();
 }
 
 void Fixture::runEventLoop(int milliseconds)

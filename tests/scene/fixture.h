@@ -95,9 +95,8 @@ public:
     // What the whole test program, the panel included, holds in memory now,
     // in MiB (resident set; on Windows the working set); -1 where unknown.
     Q_INVOKABLE double residentMebibytes() const;
-    // True in a build with AddressSanitizer: it keeps freed memory in
-    // quarantine and adds its shadow memory, so the resident size says
-    // nothing of what the program itself holds.
+    // True in a build with AddressSanitizer, where the resident size says
+    // nothing of what the program itself holds (TestPlatform::sanitizedBuild).
     Q_INVOKABLE bool sanitized() const;
     // Runs the event loop for that long, as the application's own loop runs:
     // without the pauses of the test's wait(), in which a tool's pipe fills

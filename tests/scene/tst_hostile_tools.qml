@@ -92,7 +92,8 @@ Item {
             var start = Date.now();
             while (!ended() && Date.now() - start < 60000) {
                 peak = Math.max(peak, Fixture.residentMebibytes());
-                verify(peak < 200, "the program holds " + Math.round(peak) + " MiB, " + Math.round(before) + " MiB before the flood");
+                if (!Fixture.sanitized())
+                    verify(peak < 200, "the program holds " + Math.round(peak) + " MiB, " + Math.round(before) + " MiB before the flood");
                 Fixture.runEventLoop(50);
             }
             verify(peak > 0, "resident memory unknown");
