@@ -565,6 +565,9 @@ TestCase {
         // resident set there grows with every allocation, released or not.
         if (Fixture.env("ASAN_OPTIONS") !== "")
             skip("under AddressSanitizer the resident memory cannot show what was released")
+        var why = Fixture.exclusion(name, "test_replies_released_over_many_probes", "")
+        if (why !== "")
+            skip(why)
         var host = Fixture.address(14, 1)
         var port = 8094
         var config = { family: "POE", revision: "B", update: "DAY-LONG" }
