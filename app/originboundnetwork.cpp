@@ -1,5 +1,7 @@
 #include "originboundnetwork.h"
 
+#include "boundreply.h"
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -38,5 +40,5 @@ QNetworkReply *OriginBoundNetwork::createRequest(Operation op, const QNetworkReq
         if (target.isValid() && !sameOrigin(reply->url(), reply->url().resolved(target.toUrl())))
             reply->abort();
     });
-    return reply;
+    return new BoundReply(reply, this);
 }

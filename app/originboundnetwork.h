@@ -9,6 +9,8 @@
 // only while it stays at the scheme, host and port the request was made to;
 // one that leads anywhere else ends the request unanswered, before anything is
 // sent there.
+// Every reply it hands out is a BoundReply: a bounded body, and a
+// connection let go when the reader gives the reply up.
 class OriginBoundNetwork : public QNetworkAccessManager {
     Q_OBJECT
 

@@ -26,6 +26,14 @@ Config keys (all optional):
   faults         {path or "*": fault}; fault is a mode name or an object
                  {"mode": name, ...} or {"status": N}. Modes:
                    silent    read the request, never answer, keep the socket
+                             until the client closes it
+                   starting  as silent until the device is up (the file
+                             DIR/<host>-<port>.up exists: the test brings it
+                             up), then its own answer; a request held while
+                             starting is never answered
+                   endless   status 200 and the page, over and over, for as
+                             long as the client reads, at most "rate" bytes
+                             a second (no limit)
                    slow      send one byte every "interval" seconds (1)
                    delay     answer normally after "seconds" seconds (1)
                    reset     close the connection with an RST
@@ -42,6 +50,11 @@ Config keys (all optional):
                  With "auth" true a fault applies only to requests the
                  device would accept; the others get its own answer.
   arp, flash     opaque, copied into DIR/<host>.json for the stand-ins
+
+DIR/<host>-<port>.connections.json holds, rewritten at every change, the
+connections open now ("open"), the most open at once ("peak"), all accepted
+("accepted"), and the endless answers the client ended ("streams_ended")
+with the bytes they sent ("streamed").
 """
 
 import argparse
@@ -50,6 +63,7 @@ import ipaddress
 import json
 import os
 import random
+import select
 import signal
 import socket
 import struct
@@ -253,7 +267,30 @@ class Server(ThreadingHTTPServer):
         self.stopping = threading.Event()
         self.reset_lock = threading.Lock()
         self.reset_requests = set()
+        self.up_path = os.path.join(state_dir, "%s-%d.up" % address)
+        self.connections_path = os.path.join(state_dir, "%s-%d.connections.json" % address)
+        self.connections = {"open": 0, "peak": 0, "accepted": 0, "streams_ended": 0, "streamed": 0}
+        self.connections_lock = threading.Lock()
         super().__init__(address, Handler)
+        self.count_connections()
+
+    def is_up(self):
+        return os.path.exists(self.up_path)
+
+    def count_connections(self, **changes):
+        with self.connections_lock:
+            for name, change in changes.items():
+                self.connections[name] += change
+            counts = self.connections
+            counts["peak"] = max(counts["peak"], counts["open"])
+            partial = self.connections_path + ".new"
+            with open(partial, "w", encoding="utf-8") as f:
+                json.dump(counts, f)
+            os.replace(partial, self.connections_path)
+
+    def process_request(self, request, client_address):
+        self.count_connections(open=1, accepted=1)
+        super().process_request(request, client_address)
 
     def record(self, entry):
         line = json.dumps(entry, ensure_ascii=False) + "\n"
@@ -271,6 +308,7 @@ class Server(ThreadingHTTPServer):
             self.close_request(request)
         else:
             super().shutdown_request(request)
+        self.count_connections(open=-1)
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -316,10 +354,15 @@ class Handler(BaseHTTPRequestHandler):
         fault = device.fault_for(path, self.headers)
         mode = fault.get("mode")
 
-        if mode == "silent":
+        if mode == "silent" or (mode == "starting" and not self.server.is_up()):
             self.close_connection = True
-            self.server.stopping.wait()
+            self.hold()
             return
+        if mode == "starting":
+            # Up now: its own answer, after any "delay" the fault names.
+            fault = dict(fault)
+            del fault["mode"]
+            mode = None
         if mode == "reset":
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             with self.server.reset_lock:
@@ -365,6 +408,9 @@ class Handler(BaseHTTPRequestHandler):
             data += payload
 
         self.close_connection = not keep_alive
+        if mode == "endless":
+            self.stream(payload, float(fault.get("rate", 0)))
+            return
         try:
             if mode == "slow":
                 interval = float(fault.get("interval", 1))
@@ -378,6 +424,41 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.write(data)
         except OSError:
             pass
+
+    def hold(self):
+        # Never answers; the connection stays open until the client closes
+        # it (or the device stops), so that the count of open connections is
+        # what the client keeps open.
+        while not self.server.stopping.is_set():
+            readable, _, _ = select.select([self.connection], [], [], 0.2)
+            if readable:
+                try:
+                    if not self.connection.recv(65536):
+                        return
+                except OSError:
+                    return
+
+    def stream(self, page, rate):
+        # A server stuck in its send loop: the head once, then the page again
+        # and again, with neither a length nor an end.
+        head = "HTTP/1.0 200 OK\r\nServer: %s\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n" % (
+            self.server_version)
+        chunk = page * max(1, 65536 // max(len(page), 1))
+        sent = 0
+        began = time.monotonic()
+        try:
+            self.wfile.write(head.encode("latin-1"))
+            while not self.server.stopping.is_set():
+                self.wfile.write(chunk)
+                sent += len(chunk)
+                if rate > 0:
+                    ahead = sent / rate - (time.monotonic() - began)
+                    if ahead > 0 and self.server.stopping.wait(ahead):
+                        break
+        except OSError:
+            pass
+        self.close_connection = True
+        self.server.count_connections(streams_ended=1, streamed=sent)
 
     def sim_received(self):
         host = self.server.server_address[0]

@@ -21,6 +21,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# The comment above, without its marks: the help.
+usage() { awk 'NR == 1 { next } !/^#/ { exit } { sub(/^# ?/, ""); print }' "$0"; }
+
 wine=0
 runs=10
 out=""
@@ -28,15 +31,16 @@ targets=()
 args=("$@")
 while [ $# -gt 0 ]; do
     case "$1" in
+    -n | -o) [ $# -ge 2 ] || { echo "tools/stress.sh: $1 wants a value (--help tells more)" >&2; exit 2; } ;;&
     --wine) wine=1 ;;
     -n) runs="$2"; shift ;;
     -o) out="$2"; shift ;;
-    -h | --help) sed -n '2,22p' "$0"; exit 0 ;;
+    -h | --help) usage; exit 0 ;;
     *) targets+=("$1") ;;
     esac
     shift
 done
-[ ${#targets[@]} -gt 0 ] || { sed -n '2,22p' "$0"; exit 2; }
+[ ${#targets[@]} -gt 0 ] || { usage >&2; exit 2; }
 
 # shellcheck source=tools/lib.sh
 . "$root/tools/lib.sh"
@@ -53,23 +57,8 @@ if [ "$wine" = 1 ]; then
     build="${BURNLIGHT_WINDOWS_TESTS_BUILD:-$root/build-windows-tests}"
 fi
 [ -f "$build/CTestTestfile.cmake" ] || { echo "no test build in $build"; exit 1; }
-out="${out:-$root/stress-logs/$(date +%Y%m%d-%H%M%S)-$platform}"
-mkdir -p "$out"
 
 say() { printf '[stress] %s\n' "$*"; }
-
-WINE_LIB_MANAGER=""
-cleanup() {
-    if [ -n "$WINE_LIB_MANAGER" ]; then kill "$WINE_LIB_MANAGER" 2>/dev/null || true; fi
-    if [ "$wine" = 1 ]; then wineserver -k 2>/dev/null || true; fi
-}
-trap cleanup EXIT
-
-if [ "$wine" = 1 ]; then
-    say "making a fresh Wine prefix for $WINE_LIB_NAME ($(wine --version))"
-    wine_lib_fresh_prefix "$out/wineprefix"
-    wine_lib_serve_devices "$out/manager.log"
-fi
 
 # The command line, environment and folder CTest would use for a test, one
 # NUL-separated field each: the folder, the count of environment entries,
@@ -79,13 +68,33 @@ ctest_command() {
 import json, sys
 tests = json.load(sys.stdin)["tests"]
 if len(tests) != 1:
-    sys.exit("no single test named %s" % sys.argv[1])
+    sys.exit(1)
 props = {p["name"]: p["value"] for p in tests[0].get("properties", [])}
 env = props.get("ENVIRONMENT", [])
 fields = [props.get("WORKING_DIRECTORY", "."), str(len(env))] + env + tests[0]["command"]
 sys.stdout.write("\0".join(fields))
 ' "$1"
 }
+
+# Every name is looked up before the first run, so that a misspelt one is
+# told at once rather than after the runs of those before it.
+for target in "${targets[@]}"; do
+    if ! ctest_command "${target%%:*}" >/dev/null; then
+        say "no test named '${target%%:*}' in $build (ctest -N there lists them)"
+        exit 2
+    fi
+done
+
+out="${out:-$root/stress-logs/$(date +%Y%m%d-%H%M%S)-$platform}"
+mkdir -p "$out"
+
+if [ "$wine" = 1 ]; then
+    end_wine() { wineserver -k 2>/dev/null || true; }
+    lib_on_exit end_wine
+    say "making a fresh Wine prefix for $WINE_LIB_NAME ($(wine --version))"
+    wine_lib_fresh_prefix "$out/wineprefix"
+    wine_lib_serve_devices "$out/manager.log"
+fi
 
 # One run of the current target (its command in the array "command", its
 # environment in "env"); the exit status says whether it passed.

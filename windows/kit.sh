@@ -203,13 +203,8 @@ ensure_deb_src() {
     if grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
         return
     fi
-    local uri suites
-    uri="$(grep -rhsE '^URIs:.*debian/?$' /etc/apt/sources.list.d/*.sources | head -1 | awk '{print $2}')"
-    suites="bookworm"
-    if [ -z "$uri" ]; then
-        uri="$(grep -hsE '^deb .*debian/? bookworm' /etc/apt/sources.list | head -1 | awk '{print $2}')"
-    fi
-    uri="${uri:-http://deb.debian.org/debian}"
+    local uri suites=bookworm
+    uri="$(lib_debian_mirror)" || exit 1
     say "adding a deb-src entry for $uri $suites"
     printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
         "$uri" "$suites" | $sudo tee /etc/apt/sources.list.d/burnlight-deb-src.sources >/dev/null

@@ -31,12 +31,8 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/windows/mingw-w64-x86
 cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1 || { tail -30 "$build/build.log"; exit 1; }
 [ "${1:-}" = --build-only ] && exit 0
 
-WINE_LIB_MANAGER=""
-cleanup() {
-    if [ -n "$WINE_LIB_MANAGER" ]; then kill "$WINE_LIB_MANAGER" 2>/dev/null || true; fi
-    WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
-}
-trap cleanup EXIT
+end_wine() { WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true; }
+lib_on_exit end_wine
 
 say "making a fresh Wine prefix for $WINE_LIB_NAME ($(wine --version))"
 wine_lib_fresh_prefix "$build/wineprefix"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The second Wine of the Windows lane: Wine 10 from Debian 13, in a root of
-# its own that mmdebstrap makes from Debian's archive, run through a mount
-# namespace (bwrap) so that nothing of it touches this machine's system.
+# its own that mmdebstrap makes from Debian's archive (the mirror this
+# machine's apt sources name), run through a mount namespace (bwrap) so
+# that nothing of it touches this machine's system.
 #   windows/wine-root.sh --make         makes the root if it is missing or
 #                                       stale (about a minute, needs the
 #                                       network: the lane does it before it
@@ -12,8 +13,9 @@
 #                                       home, work tree, MinGW runtime and
 #                                       Qt kit in it at their own paths
 # BURNLIGHT_WINE10_ROOT overrides the folder (default beside the Qt kit in
-# ~/.cache/burnlight). windows/wine.sh puts stand-ins for wine, wineserver
-# and wineboot that call this script first on PATH when BURNLIGHT_WINE=10.
+# ~/.cache/burnlight). windows/wine.sh puts stand-ins for wine, wine64,
+# wineserver, wineboot and winepath that call this script first on PATH
+# when BURNLIGHT_WINE=10.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=windows/kit-path.sh
@@ -32,11 +34,10 @@ root_ready() {
 
 make_root() {
     root_ready && return 0
-    lib_install mmdebstrap bubblewrap
     local mirror started
-    # The machine's own Debian mirror, which the workplace lets through.
-    mirror="$(grep -rhsE '^URIs:.*/debian/?$' /etc/apt/sources.list.d/*.sources | head -1 | awk '{print $2}')"
-    mirror="${mirror:-http://deb.debian.org/debian}"
+    # From the Debian mirror this machine's apt already uses.
+    mirror="$(lib_debian_mirror)" || return 1
+    lib_install mmdebstrap bubblewrap
     started=$(date +%s)
     say "making the Wine 10 root in $wine_root from $mirror (about a minute)"
     rm -rf "$wine_root.new"

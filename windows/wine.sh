@@ -17,13 +17,14 @@
 #                               Windows test machine, see below); with D its
 #                               only drives are C: and D: (= folder D), without
 #                               it Z: still reaches this machine; exports
-#                               WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES
+#                               WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES;
+#                               quiet, or one line on the step that failed
 #   wine_lib_serve_devices LOG  starts devicesim/manager.py on loopback for
-#                               the prefix (its output in LOG, its process
-#                               id in WINE_LIB_MANAGER), exports
-#                               BURNLIGHT_DEVICE_MANAGER, and starts the
-#                               prefix's server and Wine's own background
-#                               programs for the whole run
+#                               the prefix (its output in LOG) and has it
+#                               ended when the script exits (lib_on_exit),
+#                               exports BURNLIGHT_DEVICE_MANAGER, and starts
+#                               the prefix's server and Wine's own
+#                               background programs for the whole run
 #   wine_lib_wait_window RE S   prints the id of the first window whose name
 #                               matches RE, waiting at most S seconds
 #   wine_lib_stop               ends Wine in the prefix and the display
@@ -71,23 +72,44 @@ wine_lib_start_display() {
 # and the 32-bit view), as Windows has none unless one is installed.
 wine_lib_fresh_prefix() {
     local prefix="$1" drive="${2:-}" view
-    rm -rf "$prefix"
     export WINEPREFIX="$prefix"
     export WINEDEBUG=-all
     # No Mono or Gecko installers: nothing here needs them, and their dialogs
     # would wait for a click.
     export WINEDLLOVERRIDES="mscoree,mshtml="
-    wineboot -i >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    # Every step is checked here, not left to the caller's set -e, which does
+    # not hold in a function called in a condition or a && list.
+    wine_lib_prefix_step "removing the old prefix" rm -rf "$prefix" || return 1
+    wine_lib_prefix_step "wineboot -i" wineboot -i || return 1
+    wine_lib_prefix_step "turning the crash dialog off" \
+        wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f || return 1
     for view in 32 64; do
-        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f \
-            /reg:$view >/dev/null 2>&1
+        wine_lib_prefix_step "emptying the crash debugger ($view-bit view)" \
+            wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f \
+            /reg:$view || return 1
     done
-    wineserver -w
+    wine_lib_prefix_step "wineserver -w" wineserver -w || return 1
     if [ -n "$drive" ]; then
-        rm -f "$prefix/dosdevices/z:"
-        ln -sfn "$drive" "$prefix/dosdevices/d:"
+        wine_lib_prefix_step "removing drive Z:" rm -f "$prefix/dosdevices/z:" || return 1
+        wine_lib_prefix_step "making $drive drive D:" ln -sfn "$drive" "$prefix/dosdevices/d:" || return 1
     fi
+}
+
+# wine_lib_prefix_step WHAT COMMAND...: one step of making the prefix in
+# $WINEPREFIX, quiet where it succeeds; where it fails, one line says what
+# failed, with its status and its last line of output. The output goes to
+# a file, not a pipe, which the server that Wine leaves running would hold
+# open.
+wine_lib_prefix_step() {
+    local what="$1" log status=0 last
+    shift
+    log="$(mktemp /tmp/burnlight-prefix-step.XXXXXX)" || return 1
+    "$@" >"$log" 2>&1 </dev/null || status=$?
+    last="$(grep -v '^[[:space:]]*$' "$log" | tail -1 | cut -c1-200)" || true
+    rm -f "$log"
+    [ "$status" = 0 ] && return 0
+    echo "Wine prefix $WINEPREFIX not made: $what failed with status $status${last:+ ($last)}" >&2
+    return 1
 }
 
 # The simulated devices are Linux processes, which a Windows program under
@@ -100,13 +122,21 @@ wine_lib_serve_devices() {
     port=$((20000 + RANDOM % 20000))
     python3 "$(dirname "${BASH_SOURCE[0]}")/../devicesim/manager.py" --listen "127.0.0.1:$port" \
         --wineprefix "$WINEPREFIX" >"$log" 2>&1 &
-    # shellcheck disable=SC2034 # the caller ends it
-    WINE_LIB_MANAGER=$!
+    # Its end is registered where it starts, so that no caller has to
+    # remember it.
+    lib_on_exit wine_lib_end_process $!
     for _ in $(seq 100); do grep -q READY "$log" 2>/dev/null && break; sleep 0.1; done
     grep -q READY "$log" || { cat "$log"; return 1; }
     export BURNLIGHT_DEVICE_MANAGER="127.0.0.1:$port"
     wineserver -p
     wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+# Ends a process this shell started and waits for it, so that it is gone
+# (its port free, its log complete) when the script ends.
+wine_lib_end_process() {
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
 }
 
 wine_lib_wait_window() {

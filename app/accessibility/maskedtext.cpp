@@ -2,7 +2,7 @@
 
 #include <QAccessible>
 
-MaskedText::MaskedText(QQuickItem *parent) : AccessiblePart(parent) { }
+MaskedText::MaskedText(QQuickItem *parent) : PartVoice(parent) { }
 
 QString MaskedText::description() const
 {

@@ -1,7 +1,7 @@
 #ifndef MASKEDTEXT_H
 #define MASKEDTEXT_H
 
-#include "accessiblepart.h"
+#include "partvoice.h"
 
 // A password field as assistive technology reads it (MaskedTextAccessible):
 // a password text with a name that says what to type, whose text is one "*"
@@ -10,7 +10,7 @@
 // no name at all, whatever name the scene gives it, and a screen reader
 // then announces an unnamed field. Exposed to the scene as "MaskedText" of
 // "Burnlight.Access" 1.0.
-class MaskedText : public AccessiblePart {
+class MaskedText : public PartVoice {
     Q_OBJECT
     Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY descriptionChanged)
     Q_PROPERTY(int length READ length WRITE setLength NOTIFY lengthChanged)

@@ -2,7 +2,7 @@
 
 #include "maskedtext.h"
 
-MaskedTextAccessible::MaskedTextAccessible(MaskedText *item) : PartAccessible(item) { }
+MaskedTextAccessible::MaskedTextAccessible(MaskedText *item) : LeafAccessible(item) { }
 
 QAccessibleInterface *MaskedTextAccessible::create(const QString &className, QObject *object)
 {
@@ -25,7 +25,7 @@ QString MaskedTextAccessible::text(QAccessible::Text type) const
     case QAccessible::Value:
         return item()->maskedText();
     default:
-        return PartAccessible::text(type);
+        return LeafAccessible::text(type);
     }
 }
 
@@ -36,7 +36,7 @@ QAccessible::Role MaskedTextAccessible::role() const
 
 QAccessible::State MaskedTextAccessible::state() const
 {
-    QAccessible::State state = PartAccessible::state();
+    QAccessible::State state = LeafAccessible::state();
     state.editable = true;
     state.passwordEdit = true;
     return state;
@@ -48,7 +48,7 @@ void *MaskedTextAccessible::interface_cast(QAccessible::InterfaceType type)
         return static_cast<QAccessibleTextInterface *>(this);
     if (type == QAccessible::ActionInterface)
         return static_cast<QAccessibleActionInterface *>(this);
-    return PartAccessible::interface_cast(type);
+    return LeafAccessible::interface_cast(type);
 }
 
 // Nothing is ever selected: a selection would say where the characters are.

@@ -1,7 +1,7 @@
 #ifndef MASKEDTEXTACCESSIBLE_H
 #define MASKEDTEXTACCESSIBLE_H
 
-#include "partaccessible.h"
+#include "leafaccessible.h"
 
 class MaskedText;
 
@@ -9,7 +9,7 @@ class MaskedText;
 // the item, whose text and value are the item's stars, with the caret
 // after the last. Focus given to it by assistive technology goes to the
 // part it speaks for, which passes the keyboard on to the field.
-class MaskedTextAccessible : public PartAccessible, public QAccessibleTextInterface, public QAccessibleActionInterface {
+class MaskedTextAccessible : public LeafAccessible, public QAccessibleTextInterface, public QAccessibleActionInterface {
 public:
     explicit MaskedTextAccessible(MaskedText *item);
 

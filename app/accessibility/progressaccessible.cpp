@@ -2,7 +2,7 @@
 
 #include "progressvalue.h"
 
-ProgressAccessible::ProgressAccessible(ProgressValue *item) : PartAccessible(item) { }
+ProgressAccessible::ProgressAccessible(ProgressValue *item) : LeafAccessible(item) { }
 
 QAccessibleInterface *ProgressAccessible::create(const QString &className, QObject *object)
 {
@@ -21,7 +21,7 @@ QString ProgressAccessible::text(QAccessible::Text type) const
 {
     if (type == QAccessible::Value)
         return QString::number(item()->percent()) + QLatin1Char('%');
-    return PartAccessible::text(type);
+    return LeafAccessible::text(type);
 }
 
 QAccessible::Role ProgressAccessible::role() const
@@ -31,7 +31,7 @@ QAccessible::Role ProgressAccessible::role() const
 
 QAccessible::State ProgressAccessible::state() const
 {
-    QAccessible::State state = PartAccessible::state();
+    QAccessible::State state = LeafAccessible::state();
     state.readOnly = true;
     return state;
 }
@@ -40,7 +40,7 @@ void *ProgressAccessible::interface_cast(QAccessible::InterfaceType type)
 {
     if (type == QAccessible::ValueInterface)
         return static_cast<QAccessibleValueInterface *>(this);
-    return PartAccessible::interface_cast(type);
+    return LeafAccessible::interface_cast(type);
 }
 
 QVariant ProgressAccessible::currentValue() const

@@ -1,13 +1,13 @@
 #ifndef PROGRESSACCESSIBLE_H
 #define PROGRESSACCESSIBLE_H
 
-#include "partaccessible.h"
+#include "leafaccessible.h"
 
 class ProgressValue;
 
 // The accessibility interface of a ProgressValue: a read-only progress bar
 // over the range 0 to 100 whose value is the item's percent.
-class ProgressAccessible : public PartAccessible, public QAccessibleValueInterface {
+class ProgressAccessible : public LeafAccessible, public QAccessibleValueInterface {
 public:
     explicit ProgressAccessible(ProgressValue *item);
 

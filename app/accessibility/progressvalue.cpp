@@ -2,7 +2,7 @@
 
 #include <QAccessible>
 
-ProgressValue::ProgressValue(QQuickItem *parent) : AccessiblePart(parent) { }
+ProgressValue::ProgressValue(QQuickItem *parent) : PartVoice(parent) { }
 
 int ProgressValue::percent() const
 {

@@ -1,13 +1,13 @@
 #ifndef PROGRESSVALUE_H
 #define PROGRESSVALUE_H
 
-#include "accessiblepart.h"
+#include "partvoice.h"
 
 // A percentage as assistive technology reads it: announced as a progress
 // bar whose range runs from 0 to 100 (ProgressAccessible). Qt Quick's own
 // items give that role a name but no value. Exposed to the scene as
 // "ProgressValue" of "Burnlight.Access" 1.0.
-class ProgressValue : public AccessiblePart {
+class ProgressValue : public PartVoice {
     Q_OBJECT
     // Not named "value": Qt Quick's Accessible attached object announces
     // the change of any item property of that name, and each change would

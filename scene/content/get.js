@@ -4,14 +4,18 @@
 
 Qt.include("md5");
 
-// What the current probe cycle has learnt. Completions from an older cycle
-// that arrive late write here too; the panel bounds that by its own timing.
+// What the current probe cycle has learnt. A new cycle first gives up on
+// what the one before still waits for (abandonPending), so nothing of an
+// older cycle arrives late.
 var type = "";
 var version = "";
 var authorized = false;
 var initfail = true;
 var update = "";
 var mac = "";
+
+// The probes sent and not yet completed.
+var pending = [];
 
 WorkerScript.onMessage = function (message) {
     if (message.POST) {
@@ -26,6 +30,7 @@ WorkerScript.onMessage = function (message) {
             version: version
         });
     } else {
+        abandonPending();
         type = "";
         version = "";
         authorized = false;
@@ -56,7 +61,21 @@ function get(uri, pwd, typetest) {
     else
         request.setRequestHeader("Authorization", "Basic " + hex_md5(pwd));
     request.onreadystatechange = requestComplete.bind({ request: request, kind: typetest });
+    pending.push(request);
     request.send();
+}
+
+// A new cycle gives up on the earlier cycle's probes still unanswered. A
+// device that answers within the panel's wait has answered them all by
+// then, as no cycle starts sooner after the one before; a device that hung
+// would keep their connections, and every later probe to it would wait
+// behind them for good. Each one given up completes at once, as a request
+// that failed without an answer.
+function abandonPending() {
+    var earlier = pending;
+    pending = [];
+    for (var i = 0; i < earlier.length; i++)
+        earlier[i].abort();
 }
 
 // Bound per request: this.request is the request, this.kind its kind token.
@@ -65,6 +84,9 @@ function requestComplete() {
     var kind = this.kind;
     if (request.readyState !== 4)
         return;
+    var at = pending.indexOf(request);
+    if (at >= 0)
+        pending.splice(at, 1);
 
     // A 200 always wins and a 401 never undoes it, so the outcome does not
     // depend on the order in which the six answers arrive.

@@ -7,6 +7,9 @@
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 
+// The kernel32 entry point of the memory counters: no psapi.dll to link or
+// to package.
+#define PSAPI_VERSION 2
 #include <psapi.h>
 #include <tlhelp32.h>
 #else
@@ -72,10 +75,9 @@ int childProcessCount(const QString &name)
 qint64 residentBytes()
 {
 #ifdef Q_OS_WIN
-    // The kernel32 entry point: no psapi.dll to link or to package.
     PROCESS_MEMORY_COUNTERS counters;
     counters.cb = sizeof counters;
-    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
         return -1;
     return qint64(counters.WorkingSetSize);
 #else

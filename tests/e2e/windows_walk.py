@@ -126,8 +126,10 @@ class Walk:
         # The prefix is made as every test prefix is, by windows/wine.sh, and
         # this walk takes over the Wine settings that made it, the choice of
         # Wine (BURNLIGHT_WINE, and the PATH that leads to that Wine) included.
+        # Its standard error stays the walk's: where the prefix was not made,
+        # it holds the one line that says which step failed.
         made = subprocess.run(["bash", "-c", '. "$0/windows/wine.sh" && wine_lib_fresh_prefix "$1" "$2" && env -0',
-                               ROOT, prefix, drive], check=True, capture_output=True).stdout
+                               ROOT, prefix, drive], check=True, stdout=subprocess.PIPE).stdout
         for entry in made.decode().split("\0"):
             name, _, value = entry.partition("=")
             if name.startswith("WINE") or name in ("PATH", "BURNLIGHT_WINE"):

@@ -126,6 +126,8 @@ bool Fixture::startDevice(const QString &host, int port, const QVariantMap &conf
     }
     workDir();
     stopDevice(host, port);
+    // A device starts up afresh.
+    QFile::remove(simDir() + QStringLiteral("/%1-%2.up").arg(host).arg(port));
 
     const QString configPath = simDir() + QStringLiteral("/%1-%2.config.json").arg(host).arg(port);
     QFile configFile(configPath);
@@ -192,6 +194,20 @@ QVariantList Fixture::requests(const QString &host, int port) const
 void Fixture::clearRequests(const QString &host, int port)
 {
     QFile::resize(requestLogPath(host, port), 0);
+}
+
+QVariantMap Fixture::deviceConnections(const QString &host, int port) const
+{
+    QFile file(simDir() + QStringLiteral("/%1-%2.connections.json").arg(host).arg(port));
+    if (!file.open(QIODevice::ReadOnly))
+        return QVariantMap();
+    return QJsonDocument::fromJson(file.readAll()).object().toVariantMap();
+}
+
+bool Fixture::bringDeviceUp(const QString &host, int port)
+{
+    QFile up(simDir() + QStringLiteral("/%1-%2.up").arg(host).arg(port));
+    return up.open(QIODevice::WriteOnly);
 }
 
 QVariantList Fixture::standinCalls() const
@@ -345,6 +361,21 @@ double Fixture::residentMebibytes() const
 {
     const qint64 bytes = TestPlatform::residentBytes();
     return bytes < 0 ? -1.0 : double(bytes) / (1024.0 * 1024.0);
+}
+
+bool Fixture::sanitized() const
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
 }
 
 QString Fixture::hmacMd5Hex(const QString &key, const QString &data) const

@@ -43,6 +43,12 @@ public:
     // Every request the device has recorded so far, oldest first.
     Q_INVOKABLE QVariantList requests(const QString &host, int port) const;
     Q_INVOKABLE void clearRequests(const QString &host, int port);
+    // The device's count of connections: "open" now, "peak", "accepted",
+    // and its endless answers that the client ended, "streams_ended", with
+    // the bytes they sent, "streamed" (devicesim/device.py).
+    Q_INVOKABLE QVariantMap deviceConnections(const QString &host, int port) const;
+    // A device that is starting up answers from now on.
+    Q_INVOKABLE bool bringDeviceUp(const QString &host, int port);
 
     // Every start of a stand-in tool recorded in the working directory.
     Q_INVOKABLE QVariantList standinCalls() const;
@@ -84,6 +90,10 @@ public:
     // What the whole test program, the panel included, holds in memory now,
     // in MiB (resident set; on Windows the working set); -1 where unknown.
     Q_INVOKABLE double residentMebibytes() const;
+    // True in a build with AddressSanitizer: it keeps freed memory in
+    // quarantine and adds its shadow memory, so the resident size says
+    // nothing of what the program itself holds.
+    Q_INVOKABLE bool sanitized() const;
 
     // Independent HMAC-MD5 (lower-case hex): over the UTF-8 bytes of key and
     // data, or over bytes given in hex.

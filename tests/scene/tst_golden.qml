@@ -3,10 +3,12 @@ import QtQuick 2.0
 import QtQuick.Window 2.2
 import QtTest 1.2
 
-// The panel's look at each stage of the workflow, pixel for pixel against
-// the reference pictures in tests/golden/. A frame that differs is written
-// with a difference picture beside the build; the references are redrawn on
-// purpose by tools/screenshots.sh, which also gives the README its pictures.
+// The panel's look at each stage of the workflow, with the keyboard's focus
+// mark on each part, and with each bar opened again in the colour of its
+// state, pixel for pixel against the reference pictures in tests/golden/.
+// A frame that differs is written with a difference picture beside the
+// build; the references are redrawn on purpose by tools/screenshots.sh,
+// which also gives the README its pictures.
 //
 // Every pixel must match exactly: the software renderer draws the same
 // pixels for the same scene, fonts and Qt, so any tolerance would only hide
@@ -68,6 +70,34 @@ Item {
             waitTurnedUp(p.readyButton);
         }
 
+        // A device that never answers and whose MAC lookup never ends: the
+        // panel stays on "Testing IP Address" for as long as the frame needs.
+        function testing(ip) {
+            verify(Fixture.startDevice(ip, 80, {
+                "faults": {
+                    "*": "silent"
+                },
+                "arp": {
+                    "hang": true
+                }
+            }));
+            enterIp(ip);
+            // The panel gives up on a silent device after 3 s; a slow run
+            // must not race that.
+            p.resp.stop();
+            compare(p.ipAddr.label, "Testing IP Address");
+            compare(p.macAddr.label, "Retrieving MAC Address");
+        }
+
+        // Keys from the panel's first part until the keyboard is on the
+        // given one, which then carries the focus mark.
+        function keysTo(keys, part) {
+            tryCompare(p.ipAddr.front, "activeFocus", true, 2000, "the keyboard starts on the IP bar");
+            for (var i = 0; i < keys.length; ++i)
+                keyClick(keys[i]);
+            verify(part.activeFocus, "the keyboard is not on " + part);
+        }
+
         function initTestCase() {
             // The password frame has the caret in its field: steady, it is
             // drawn as in the lit half of its blink, whenever the frame is taken.
@@ -94,20 +124,7 @@ Item {
             }, {
                 "tag": "testing-address",
                 "reach": function() {
-                    verify(Fixture.startDevice(Fixture.address(0, 91), 80, {
-                        "faults": {
-                            "*": "silent"
-                        },
-                        "arp": {
-                            "hang": true
-                        }
-                    }));
-                    enterIp(Fixture.address(0, 91));
-                    // The panel gives up on a silent device after 3 s; a slow
-                    // run must not race that.
-                    p.resp.stop();
-                    compare(p.ipAddr.label, "Testing IP Address");
-                    compare(p.macAddr.label, "Retrieving MAC Address");
+                    testing(Fixture.address(0, 91));
                 }
             }, {
                 "tag": "password-asked",
@@ -195,6 +212,125 @@ Item {
                     hold(buttonErrorTimer());
                     clickButtonBack();
                     tryCompare(p.readyButton, "labelBack", "Error during flash, try again.", 15000);
+                }
+            }, {
+                // The keyboard's view: the mark on each part it reaches.
+                "tag": "keyboard-ip",
+                "reach": function() {
+                    keysTo([Qt.Key_Backtab, Qt.Key_Tab], p.ipAddr.front);
+                }
+            }, {
+                "tag": "keyboard-password",
+                "reach": function() {
+                    verify(Fixture.startDevice(Fixture.address(0, 101), 80, {
+                        "family": "KV2600",
+                        "password": "s3cret"
+                    }));
+                    testAddress(Fixture.address(0, 101));
+                    waitTurnedUp(p.password);
+                    // Out of the open bar and back into its field.
+                    keyClick(Qt.Key_Backtab);
+                    keysTo([Qt.Key_Tab], p.password.back);
+                    typeText("s3");
+                }
+            }, {
+                "tag": "keyboard-mac",
+                "reach": function() {
+                    keysTo([Qt.Key_Tab], p.macAddr.front);
+                }
+            }, {
+                "tag": "keyboard-file",
+                "reach": function() {
+                    keysTo([Qt.Key_Tab, Qt.Key_Tab], p.fileImage);
+                }
+            }, {
+                "tag": "keyboard-button",
+                "reach": function() {
+                    keysTo([Qt.Key_Backtab], p.readyButton);
+                }
+            }, {
+                // The picture given the keyboard without a key, as assistive
+                // technology gives it, then opened with Space and a file
+                // chosen in the dialog.
+                "tag": "keyboard-file-chosen",
+                "reach": function() {
+                    identified(Fixture.address(0, 102), {
+                        "family": "WIFI",
+                        "revision": "B"
+                    }, "wifi.bin", "QRVC");
+                    p.fileImage.forceActiveFocus();
+                    keyClick(Qt.Key_Space);
+                    tryCompare(p.fileDialog, "visible", true, 2000);
+                    p.fileDialog.close();
+                    chooseFile(Fixture.workDir() + "/wifi.bin");
+                    // A desktop hands the keyboard back to the window that
+                    // opened the dialog; the offscreen platform leaves that
+                    // to the program.
+                    root.Window.window.requestActivate();
+                    tryCompare(p.fileImage, "activeFocus", true, 2000);
+                    waitTurnedUp(p.readyButton);
+                }
+            }, {
+                // Each bar opened again in the colour of its state.
+                "tag": "ip-reopened-testing",
+                "reach": function() {
+                    testing(Fixture.address(0, 103));
+                    openBar(p.ipAddr);
+                }
+            }, {
+                "tag": "ip-reopened-invalid",
+                "reach": function() {
+                    enterIp("300.1.1.1");
+                    compare(p.ipAddr.label, "Invalid IP");
+                    openBar(p.ipAddr);
+                }
+            }, {
+                "tag": "ip-reopened-identified",
+                "reach": function() {
+                    identified(Fixture.address(0, 104), {
+                        "family": "POE",
+                        "revision": "A"
+                    });
+                    openBar(p.ipAddr);
+                }
+            }, {
+                "tag": "mac-reopened-retrieving",
+                "reach": function() {
+                    testing(Fixture.address(0, 105));
+                    openBar(p.macAddr);
+                }
+            }, {
+                "tag": "mac-reopened-invalid",
+                "reach": function() {
+                    enterText(p.macAddr, "00:1A:2B");
+                    compare(p.macAddr.label, "Invalid MAC");
+                    openBar(p.macAddr);
+                }
+            }, {
+                "tag": "mac-reopened-identified",
+                "reach": function() {
+                    identified(Fixture.address(0, 106), {
+                        "family": "KV2600",
+                        "revision": "A"
+                    });
+                    openBar(p.macAddr);
+                }
+            }, {
+                // The device refused the password typed: the panel opens the
+                // bar again, emptied, under a red IP bar.
+                "tag": "password-refused",
+                "reach": function() {
+                    verify(Fixture.startDevice(Fixture.address(0, 107), 80, {
+                        "family": "KV2600",
+                        "password": "s3cret"
+                    }));
+                    testAddress(Fixture.address(0, 107));
+                    waitTurnedUp(p.password);
+                    typeText("nope");
+                    keyClick(Qt.Key_Return);
+                    tryCompare(p.ipAddr, "label", "Incorrect Password", 15000);
+                    waitTurnedUp(p.password);
+                    compare(p.password.text, "");
                 }
             }];
         }

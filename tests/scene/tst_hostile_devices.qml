@@ -15,6 +15,8 @@ Item {
         id: testCase
 
         property int ticks: 0
+        // The most the whole test program held while the sampler ran, MiB.
+        property real peakMebibytes: 0
 
         function init() {
             loadPanel();
@@ -26,6 +28,35 @@ Item {
             interval: 50
             repeat: true
             onTriggered: testCase.ticks++
+        }
+
+        Timer {
+            id: sampler
+
+            interval: 20
+            repeat: true
+            onTriggered: testCase.peakMebibytes = Math.max(testCase.peakMebibytes, Fixture.residentMebibytes())
+        }
+
+        function noResponse() {
+            return {
+                "label": "No response, IP may be incorrect.",
+                "color": red,
+                "ip": false
+            };
+        }
+
+        function checkIpBar(expected) {
+            compare(p.ipAddr.label, expected.label);
+            compare(String(p.ipAddr.frontColor), expected.color);
+            compare(p.readyButton.ip, expected.ip);
+        }
+
+        // Tries the address again, as a technician does after "No response".
+        function tryAgain(ip, replies) {
+            var before = replies.count;
+            replaceText(p.ipAddr, ip);
+            tryCompare(replies, "count", before + 1, 15000);
         }
 
         function identified(ip, name) {
@@ -255,6 +286,108 @@ Item {
                 compare(String(p.ipAddr.frontColor), red);
                 compare(p.readyButton.ip, false);
             }
+        }
+
+        // A broken web server that sends its page again and again, at about
+        // what a gigabit network carries: the reply is ended at its bound,
+        // and the program neither grows nor stops drawing meanwhile.
+        function test_endless_data() {
+            return [{
+                "tag": "settings page without end",
+                "faults": {"/var/www/settings.html": {"mode": "endless", "rate": 50 * 1024 * 1024}},
+                "streams": 2,
+                "expected": {"label": "Type could not be determined", "color": red, "ip": true},
+                "ip": Fixture.address(48, 1)
+            }, {
+                "tag": "every page without end",
+                "faults": {"*": {"mode": "endless", "rate": 16 * 1024 * 1024}},
+                "streams": 6,
+                "expected": noResponse(),
+                "ip": Fixture.address(48, 2)
+            }];
+        }
+
+        function test_endless(data) {
+            verify(Fixture.startDevice(data.ip, 80, {"family": "POE", "revision": "A", "faults": data.faults}));
+            peakMebibytes = Fixture.residentMebibytes();
+            sampler.start();
+            ticks = 0;
+            ticker.start();
+
+            var replies = makeSpy(p.jScript, "message");
+            enterIp(data.ip);
+            tryCompare(replies, "count", 1, 15000);
+            checkIpBar(data.expected);
+            // Every stream was ended by Burnlight, not by the device.
+            tryVerify(function() {
+                return Fixture.deviceConnections(data.ip, 80).streams_ended === data.streams;
+            }, 15000, "the endless answers were ended");
+
+            // Still drawing and answering: a click turns the MAC bar over.
+            var before = ticks;
+            openBar(p.macAddr);
+            tryVerify(function() {
+                return ticks > before + 5;
+            }, 10000);
+            ticker.stop();
+            sampler.stop();
+            if (!Fixture.sanitized())
+                verify(peakMebibytes < 200, "the program held " + peakMebibytes.toFixed(1) + " MiB");
+        }
+
+        // A clock still starting up takes the first try's connections and
+        // never answers them. Once it is up, the next try reaches it and
+        // identifies it within the panel's wait, also when it answers slowly.
+        function test_comes_up_data() {
+            return [{
+                "tag": "hung while starting, then up",
+                "fault": {"mode": "starting"},
+                "ip": Fixture.address(49, 1)
+            }, {
+                "tag": "hung while starting, then up and slow within the wait",
+                "fault": {"mode": "starting", "delay": 2},
+                "ip": Fixture.address(49, 2)
+            }];
+        }
+
+        function test_comes_up(data) {
+            verify(Fixture.startDevice(data.ip, 80, {"family": "POE", "revision": "A", "faults": {"*": data.fault}}));
+            var replies = makeSpy(p.jScript, "message");
+            enterIp(data.ip);
+            tryCompare(replies, "count", 1, 15000);
+            checkIpBar(noResponse());
+            tryVerify(function() {
+                return Fixture.deviceConnections(data.ip, 80).open === 6;
+            }, 10000, "the device holds the first try's connections");
+
+            verify(Fixture.bringDeviceUp(data.ip, 80));
+            tryAgain(data.ip, replies);
+            checkIpBar(identified(data.ip, "POE Clock Type A"));
+        }
+
+        // Try after try at a clock that never comes up: every try reaches it,
+        // and the unanswered ones are ended rather than kept, so the open
+        // connections and the memory stay where the first try left them.
+        function test_tries_at_hung_device() {
+            var ip = Fixture.address(50, 1);
+            var tries = 5;
+            verify(Fixture.startDevice(ip, 80, {"faults": {"*": {"mode": "starting"}}}));
+            var replies = makeSpy(p.jScript, "message");
+            enterIp(ip);
+            tryCompare(replies, "count", 1, 15000);
+            var firstMebibytes = Fixture.residentMebibytes();
+            for (var i = 2; i <= tries; ++i) {
+                tryAgain(ip, replies);
+                checkIpBar(noResponse());
+                tryVerify(function() {
+                    return requestsTo(ip).length === 6 * i;
+                }, 10000, "try " + i + " reached the device");
+                var connections = Fixture.deviceConnections(ip, 80);
+                verify(connections.open <= 6, connections.open + " connections open after try " + i);
+            }
+            verify(connections.peak <= 12, "at most " + connections.peak + " connections were open at once");
+            var growth = Fixture.residentMebibytes() - firstMebibytes;
+            verify(growth < 30, "the program grew by " + growth.toFixed(1) + " MiB over " + tries + " tries");
         }
 
         name: "HostileDevices"

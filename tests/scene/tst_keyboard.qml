@@ -1,5 +1,6 @@
 import Burnlight.Test 1.0
 import QtQuick 2.0
+import QtQuick.Window 2.2
 import QtTest 1.2
 
 // The panel without a mouse: where the keyboard starts, the order Tab
@@ -26,29 +27,60 @@ Item {
             return all;
         }
 
+        // Whether the item is drawn: a card's turned-away face is made
+        // wholly transparent, so every item up to the panel counts.
+        function drawn(item) {
+            for (; item && item !== p.panel; item = item.parent) {
+                if (!item.visible || item.opacity === 0)
+                    return false;
+            }
+            return true;
+        }
+
         // The outlines of the focus mark that show now.
         function shownMarks() {
             return descendants(p.panel).filter(function(o) {
-                return o.hasOwnProperty("border") && o.border.width === 3 && o.visible && o.opacity > 0;
+                return o.hasOwnProperty("border") && o.border.width === 3 && drawn(o);
             });
         }
 
-        // The part of the panel that holds the keyboard.
-        function keyboardPart() {
-            var parts = {
+        // The parts of the panel that the keyboard reaches, by name.
+        function parts() {
+            return {
                 "ip": p.ipAddr.front,
                 "ip field": p.ipAddr.back,
                 "password": p.password.front,
                 "password field": p.password.back,
                 "mac": p.macAddr.front,
+                "mac field": p.macAddr.back,
                 "file": p.fileImage,
                 "button": p.readyButton
             };
-            for (var name in parts) {
-                if (parts[name].activeFocus)
+        }
+
+        // The part of the panel that holds the keyboard.
+        function keyboardPart() {
+            var all = parts();
+            for (var name in all) {
+                if (all[name].activeFocus)
                     return name;
             }
             return "none";
+        }
+
+        // The part that the only focus mark showing is drawn on.
+        function markedPart() {
+            var marks = shownMarks();
+            if (marks.length !== 1)
+                return marks.length + " marks";
+            var all = parts();
+            for (var item = marks[0].parent; item; item = item.parent) {
+                for (var name in all) {
+                    if (all[name] === item)
+                        return name;
+                }
+            }
+            return "a mark outside the parts";
         }
 
         function test_tabOrder_data() {
@@ -128,14 +160,42 @@ Item {
             compare(keyboardPart(), "mac");
         }
 
-        // Space on the file picture does what its click does.
-        function test_filePictureOpensDialog() {
-            keyClick(Qt.Key_Tab);
-            keyClick(Qt.Key_Tab);
+        // Space or Return on the file picture does what its click does, and
+        // marks the picture however it got the keyboard: by Tab, or from
+        // assistive technology, which moves the keyboard without a key.
+        function test_filePictureOpensDialog_data() {
+            return [{
+                "tag": "Space, reached by Tab",
+                "tabbed": true,
+                "key": Qt.Key_Space
+            }, {
+                "tag": "Space, given the keyboard",
+                "tabbed": false,
+                "key": Qt.Key_Space
+            }, {
+                "tag": "Return, given the keyboard",
+                "tabbed": false,
+                "key": Qt.Key_Return
+            }];
+        }
+
+        function test_filePictureOpensDialog(data) {
+            if (data.tabbed) {
+                keyClick(Qt.Key_Tab);
+                keyClick(Qt.Key_Tab);
+            } else {
+                p.fileImage.forceActiveFocus();
+                compare(markedPart(), "0 marks", "no key has been used yet");
+            }
             compare(keyboardPart(), "file");
-            keyClick(Qt.Key_Space);
+            keyClick(data.key);
             tryCompare(p.fileDialog, "visible", true, 2000);
             p.fileDialog.close();
+            // A desktop hands the keyboard back to the window that opened
+            // the dialog; the offscreen platform leaves that to the program.
+            root.Window.window.requestActivate();
+            tryCompare(p.fileImage, "activeFocus", true, 2000, "the keyboard is back on the picture");
+            compare(markedPart(), "file");
         }
 
         function test_buttonNamesMissingStep() {
@@ -143,6 +203,77 @@ Item {
             p.readyButton.forceActiveFocus();
             keyClick(Qt.Key_Return);
             compare(p.readyButton.labelFront, "Insert valid IP");
+        }
+
+        // An open bar keeps its field a stop on the way: Tab and Shift+Tab
+        // leave it and come back to it, the bar stays open meanwhile, and
+        // what is typed on coming back goes on after what was typed before.
+        function test_throughOpenBar_data() {
+            return [{
+                "tag": "IP bar, Tab out, Shift+Tab back",
+                "bar": "ipAddr",
+                "keys": [Qt.Key_Tab, Qt.Key_Tab, Qt.Key_Backtab, Qt.Key_Backtab],
+                "lands": ["mac", "file", "mac", "ip field"]
+            }, {
+                "tag": "IP bar, Shift+Tab out, Tab back",
+                "bar": "ipAddr",
+                "keys": [Qt.Key_Backtab, Qt.Key_Backtab, Qt.Key_Tab, Qt.Key_Tab],
+                "lands": ["button", "file", "button", "ip field"]
+            }, {
+                "tag": "MAC bar, Tab out, Shift+Tab back",
+                "bar": "macAddr",
+                "keys": [Qt.Key_Tab, Qt.Key_Backtab],
+                "lands": ["file", "mac field"]
+            }, {
+                "tag": "MAC bar, Shift+Tab out, Tab back",
+                "bar": "macAddr",
+                "keys": [Qt.Key_Backtab, Qt.Key_Tab],
+                "lands": ["ip", "mac field"]
+            }, {
+                "tag": "password bar, Tab out, Shift+Tab back",
+                "bar": "password",
+                "keys": [Qt.Key_Tab, Qt.Key_Backtab],
+                "lands": ["mac", "password field"]
+            }, {
+                "tag": "password bar, Shift+Tab out, Tab back",
+                "bar": "password",
+                "keys": [Qt.Key_Backtab, Qt.Key_Tab],
+                "lands": ["ip", "password field"]
+            }];
+        }
+
+        function test_throughOpenBar(data) {
+            var bar = p[data.bar];
+            var field = {
+                "ipAddr": "ip field",
+                "password": "password field",
+                "macAddr": "mac field"
+            }[data.bar];
+            if (data.bar === "password")
+                p.password.show();
+            tryCompare(p.ipAddr.front, "activeFocus", true, 2000, "the keyboard starts on the IP bar");
+            // Into the bar by Tab, and opened with Space.
+            var closedBar = field.replace(" field", "");
+            for (var tabs = 0; tabs < 6 && keyboardPart() !== closedBar; ++tabs)
+                keyClick(Qt.Key_Tab);
+            compare(keyboardPart(), closedBar);
+            keyClick(Qt.Key_Space);
+            waitTurnedUp(bar);
+            compare(keyboardPart(), field);
+            typeText("1");
+            var visited = [];
+            var marked = [];
+            for (var i = 0; i < data.keys.length; ++i) {
+                keyClick(data.keys[i]);
+                visited.push(keyboardPart());
+                marked.push(markedPart());
+            }
+            compare(visited, data.lands);
+            compare(marked, data.lands, "the focus mark goes where the keyboard goes");
+            verify(bar.opened, "leaving the field leaves the bar open");
+            compare(bar.side, Flipable.Back);
+            typeText("2");
+            compare(bar.text, "12");
         }
 
         // A mouse user never sees the mark; the keyboard brings it, and it

@@ -503,6 +503,48 @@ TestCase {
         probeDevice(data.healthy, port, "quorvane", healthy)
     }
 
+    // A body is read up to 8 MiB, far above any device's page; past that the
+    // request ends as one that failed without an answer, whether the length
+    // is announced or the page never ends.
+    function test_reply_bound_data() {
+        var bound = 8 * 1024 * 1024
+        var identified = { authorized: true, initfail: false, type: "POE", version: "A", mac: "00:1A:2B:3C:4D:5E" }
+        var unread = { authorized: true, initfail: false, type: "", version: "A", mac: "00:1A:2B:3C:4D:5E" }
+        return withHosts(14, [
+            { tag: "settings page of exactly the bound", fault: { mode: "large", size: bound }, expected: identified },
+            { tag: "settings page one byte past the bound", fault: { mode: "large", size: bound + 1 }, expected: unread },
+            { tag: "settings page without end", fault: { mode: "endless", rate: 32 * 1024 * 1024 }, expected: unread,
+              streams: 2 }
+        ])
+    }
+
+    function test_reply_bound(data) {
+        var port = 8094
+        startDevice(data.host, port, { family: "POE", revision: "A", faults: { "/var/www/settings.html": data.fault } })
+        startProbe(data.host, port, "quorvane")
+        if (data.streams)
+            tryVerify(function () { return Fixture.deviceConnections(data.host, port).streams_ended === data.streams },
+                      10000, "the endless answers were ended")
+        settledReport(data.host, port, expectation(data.expected))
+    }
+
+    // A device still starting up takes a probe's connections and never
+    // answers them; once it is up, the next probe reaches it at once, and
+    // the hung connections are let go.
+    function test_probe_after_a_hung_one() {
+        var host = Fixture.address(15, 1)
+        var port = 8095
+        startDevice(host, port, { family: "POE", revision: "A", faults: { "*": { mode: "starting" } } })
+        startProbe(host, port, "quorvane")
+        waitForRequests(host, port, 6)
+        checkReport(report(), expectation({}))
+        verify(Fixture.bringDeviceUp(host, port))
+        probeDevice(host, port, "quorvane", expectation({ authorized: true, initfail: false, type: "POE", version: "A",
+                                                          mac: "00:1A:2B:3C:4D:5E" }))
+        tryVerify(function () { return Fixture.deviceConnections(host, port).open === 0 }, 10000,
+                  "the hung connections were let go")
+    }
+
     // The probe carries the technician's credentials for the address typed:
     // a redirect is followed only while it stays at that scheme, host and
     // port. Away from it, every page but the update page redirects to the

@@ -1,17 +1,17 @@
-#ifndef PARTACCESSIBLE_H
-#define PARTACCESSIBLE_H
+#ifndef LEAFACCESSIBLE_H
+#define LEAFACCESSIBLE_H
 
 #include <QAccessibleObject>
 
-class AccessiblePart;
+class PartVoice;
 
-// What the accessibility interfaces of every AccessiblePart share: a leaf
+// What the accessibility interfaces of every PartVoice share: a leaf
 // placed in the tree under its nearest accessible ancestor item, as Qt Quick
 // places its own items, named by the item, focusable and focused as the
 // part it speaks for.
-class PartAccessible : public QAccessibleObject {
+class LeafAccessible : public QAccessibleObject {
 public:
-    explicit PartAccessible(AccessiblePart *item);
+    explicit LeafAccessible(PartVoice *item);
 
     QWindow *window() const override;
     QAccessibleInterface *parent() const override;
@@ -23,7 +23,7 @@ public:
     QRect rect() const override;
 
 protected:
-    AccessiblePart *part() const;
+    PartVoice *part() const;
 };
 
-#endif // PARTACCESSIBLE_H
+#endif // LEAFACCESSIBLE_H

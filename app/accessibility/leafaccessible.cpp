@@ -1,17 +1,17 @@
-#include "partaccessible.h"
+#include "leafaccessible.h"
 
-#include "accessiblepart.h"
+#include "partvoice.h"
 
 #include <QQuickWindow>
 
-PartAccessible::PartAccessible(AccessiblePart *item) : QAccessibleObject(item) { }
+LeafAccessible::LeafAccessible(PartVoice *item) : QAccessibleObject(item) { }
 
-AccessiblePart *PartAccessible::part() const
+PartVoice *LeafAccessible::part() const
 {
-    return static_cast<AccessiblePart *>(object());
+    return static_cast<PartVoice *>(object());
 }
 
-QWindow *PartAccessible::window() const
+QWindow *LeafAccessible::window() const
 {
     return part()->window();
 }
@@ -32,7 +32,7 @@ bool listed(QAccessibleInterface *iface)
 // ancestor that has one and is in the tree is the parent, the window above
 // them all. A parent that does not list its child leaves a reader that
 // moves from it to its siblings nowhere to go.
-QAccessibleInterface *PartAccessible::parent() const
+QAccessibleInterface *LeafAccessible::parent() const
 {
     QQuickWindow *window = part()->window();
     for (QQuickItem *ancestor = part()->parentItem(); ancestor; ancestor = ancestor->parentItem()) {
@@ -45,27 +45,27 @@ QAccessibleInterface *PartAccessible::parent() const
     return window ? QAccessible::queryAccessibleInterface(window) : nullptr;
 }
 
-QAccessibleInterface *PartAccessible::child(int) const
+QAccessibleInterface *LeafAccessible::child(int) const
 {
     return nullptr;
 }
 
-int PartAccessible::childCount() const
+int LeafAccessible::childCount() const
 {
     return 0;
 }
 
-int PartAccessible::indexOfChild(const QAccessibleInterface *) const
+int LeafAccessible::indexOfChild(const QAccessibleInterface *) const
 {
     return -1;
 }
 
-QString PartAccessible::text(QAccessible::Text type) const
+QString LeafAccessible::text(QAccessible::Text type) const
 {
     return type == QAccessible::Name ? part()->name() : QString();
 }
 
-QAccessible::State PartAccessible::state() const
+QAccessible::State LeafAccessible::state() const
 {
     QAccessible::State state;
     if (!part()->window() || !part()->window()->isVisible() || !part()->isVisible())
@@ -80,7 +80,7 @@ QAccessible::State PartAccessible::state() const
     return state;
 }
 
-QRect PartAccessible::rect() const
+QRect LeafAccessible::rect() const
 {
     QQuickWindow *window = part()->window();
     if (!window || !part()->isVisible())

@@ -1,15 +1,15 @@
-#include "accessiblepart.h"
+#include "partvoice.h"
 
 #include <QAccessible>
 
-AccessiblePart::AccessiblePart(QQuickItem *parent) : QQuickItem(parent) { }
+PartVoice::PartVoice(QQuickItem *parent) : QQuickItem(parent) { }
 
-QString AccessiblePart::name() const
+QString PartVoice::name() const
 {
     return m_name;
 }
 
-void AccessiblePart::setName(const QString &name)
+void PartVoice::setName(const QString &name)
 {
     if (name == m_name)
         return;
@@ -21,12 +21,12 @@ void AccessiblePart::setName(const QString &name)
     }
 }
 
-QQuickItem *AccessiblePart::focusHolder() const
+QQuickItem *PartVoice::focusHolder() const
 {
     return m_focusHolder;
 }
 
-void AccessiblePart::setFocusHolder(QQuickItem *holder)
+void PartVoice::setFocusHolder(QQuickItem *holder)
 {
     if (holder == m_focusHolder)
         return;
@@ -41,12 +41,12 @@ void AccessiblePart::setFocusHolder(QQuickItem *holder)
     announceState(true, true);
 }
 
-const QQuickItem *AccessiblePart::keyboardItem() const
+const QQuickItem *PartVoice::keyboardItem() const
 {
     return m_focusHolder ? m_focusHolder.data() : this;
 }
 
-void AccessiblePart::announceState(bool focusable, bool focused)
+void PartVoice::announceState(bool focusable, bool focused)
 {
     if (!QAccessible::isActive())
         return;

@@ -1,21 +1,22 @@
-#ifndef ACCESSIBLEPART_H
-#define ACCESSIBLEPART_H
+#ifndef PARTVOICE_H
+#define PARTVOICE_H
 
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
 
-// An item that draws nothing and tells assistive technology of a part of
-// the panel that Qt Quick's own items cannot tell of: its name, and the
-// keyboard focus of the part it belongs to. Each kind has an accessibility
-// interface of its own (PartAccessible and those derived from it).
-class AccessiblePart : public QQuickItem {
+// The voice of a part of the panel that Qt Quick's own items cannot tell
+// assistive technology of: an item that draws nothing and holds the part's
+// name and the item whose keyboard focus it reports. Each kind has an
+// accessibility interface of its own (LeafAccessible and those derived
+// from it).
+class PartVoice : public QQuickItem {
     Q_OBJECT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QQuickItem *focusHolder READ focusHolder WRITE setFocusHolder NOTIFY focusHolderChanged)
 
 public:
-    explicit AccessiblePart(QQuickItem *parent = nullptr);
+    explicit PartVoice(QQuickItem *parent = nullptr);
 
     QString name() const;
     void setName(const QString &name);
@@ -39,4 +40,4 @@ private:
     QPointer<QQuickItem> m_focusHolder;
 };
 
-#endif // ACCESSIBLEPART_H
+#endif // PARTVOICE_H
