@@ -610,8 +610,8 @@ TestCase {
         var why = Fixture.exclusion(name, "test_replies_released_over_many_probes", "")
         if (why !== "")
             skip(why)
-        var host = Fixture.address(14, 1)
-        var port = 8094
+        var host = Fixture.address(16, 1)
+        var port = 8096
         var config = { family: "POE", revision: "B", update: "DAY-LONG" }
         startDevice(host, port, config)
         function cycles(count) {
