@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times Burnlight against floors run side by side and prints the ratios.
 
-Usage: run.py BUILD_DIR [--quick] [--runs N] [--only LIST] [--also NAME=PROBE ...]
+Usage: run.py BUILD_DIR [--quick] [--runs N] [--only LIST] [--also NAME=PROBE ...] [--rounds N]
 
 Every ratio divides Burnlight's figure by a floor measured in the same run,
 interleaved with it, so that the machine's load falls on both alike; each
@@ -10,10 +10,13 @@ runs and enforces no target, so that CI can check the harness still works.
 
 Windows are drawn with Qt Quick's software renderer (no GPU is needed), with
 the offscreen platform and, for start-up, also to a visible window on a
-virtual X display of its own (Xvfb); nothing here opens a network socket.
+virtual X display of its own (Xvfb). Only the long day talks to a network: to
+its simulated device on port 80 of a loopback address, in the network
+namespace of its own that bench/run.sh makes.
 """
 
 import argparse
+import json
 import os
 import shutil
 import signal
@@ -25,6 +28,7 @@ import threading
 import time
 
 MiB = 1 << 20
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def environment():
@@ -39,13 +43,13 @@ LAST_CPU = [0.0]
 PROBE_TIMEOUT = 300
 
 
-def run(cmd, env, cwd=None, stdout=subprocess.DEVNULL):
+def run(cmd, env, cwd=None, stdout=subprocess.DEVNULL, timeout=PROBE_TIMEOUT):
     """Runs one process; returns (wall seconds, peak RSS in KiB, stdout text).
     Its CPU time (user + system) is left in LAST_CPU[0]."""
     start = time.perf_counter()
     proc = subprocess.Popen(cmd, env=env, cwd=cwd, stdout=stdout, stderr=subprocess.PIPE)
     # A probe that hangs ends the benchmark instead of stalling it.
-    watchdog = threading.Timer(PROBE_TIMEOUT, proc.kill)
+    watchdog = threading.Timer(timeout, proc.kill)
     watchdog.start()
     try:
         out = proc.stdout.read() if proc.stdout else b""
@@ -326,12 +330,98 @@ def bench_idle(build, env, seconds, table):
     table.add("5. idle CPU time / wall time, %g s" % seconds, "%.2f s / %.1f s" % (cpu, wall), cpu / wall, 0.01)
 
 
+# The long day's device: a clock that asks for an update code, so that every
+# round also posts one. Its address lies in the network namespace that
+# bench/run.sh runs in, where nothing else listens.
+LONGDAY_IP = "127.0.31.1"
+LONGDAY_DEVICE = {"family": "POE", "revision": "B", "update": "KV-TS-2026-11",
+                  "flash": {"progress": [0, 25, 50, 75, 100], "delay_ms": 20}}
+
+
+def start_device(ip, config, state_dir):
+    """A simulated device on port 80 of ip; returns its process once it listens."""
+    config_path = os.path.join(state_dir, "%s.config.json" % ip)
+    with open(config_path, "w", encoding="utf-8") as f:
+        json.dump(config, f)
+    device = subprocess.Popen(
+        [sys.executable, os.path.join(ROOT, "devicesim", "device.py"), "--host", ip, "--port", "80",
+         "--config", config_path, "--state-dir", state_dir],
+        stdout=subprocess.PIPE, text=True)
+    banner = device.stdout.readline()
+    if not banner.startswith("READY"):
+        device.kill()
+        device.wait()
+        raise RuntimeError("the simulated device on %s did not start (port 80 needs the network namespace "
+                           "that bench/run.sh makes, or root)" % ip)
+    return device
+
+
+def bench_longday(build, env, rounds, table):
+    """The same device tested and flashed round after round through the real
+    panel, without a restart: resident memory after the last round against
+    after the first few, in the same run."""
+    probe = os.path.join(build, "bench", "bench_longday")
+    work = tempfile.mkdtemp(prefix="bench-longday-")
+    device = None
+    try:
+        for tool in ("arpping.exe", "eflash.exe"):
+            shutil.copy(os.path.join(build, "devicesim", "standin"), os.path.join(work, tool))
+        sim = os.path.join(work, "simdevices")
+        os.makedirs(sim)
+        write_image(os.path.join(work, "firmware.bin"), 256 * 1024, "A")
+        device = start_device(LONGDAY_IP, LONGDAY_DEVICE, sim)
+        probe_env = dict(env, BENCH_LONGDAY_IP=LONGDAY_IP, BENCH_LONGDAY_IMAGE="firmware.bin",
+                         BENCH_LONGDAY_ROUNDS=str(rounds))
+        # About 4.6 s a round; a round that hangs ends it all the same.
+        _, _, out = run([probe], probe_env, cwd=work, stdout=subprocess.PIPE, timeout=60 + 10 * rounds)
+    finally:
+        if device:
+            device.terminate()
+            device.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+    start_kib, start_files = None, None
+    after = {}
+    for line in out.splitlines():
+        fields = line.split()
+        if not fields:
+            continue
+        if fields[0] == "start":
+            start_kib, start_files = int(fields[1]), int(fields[2])
+        elif fields[0] == "round":
+            after[int(fields[1])] = (int(fields[2]), int(fields[3]), int(fields[4]) / 1000)
+    if len(after) != rounds or start_kib is None:
+        raise RuntimeError("the long day ended after %d of %d rounds" % (len(after), rounds))
+
+    # "The first few": caches, pools and the script engine's heap have
+    # settled by then. At 200 rounds, after round 5.
+    first = 5 if rounds >= 20 else max(1, rounds // 2)
+    few = min(5, first)
+    rss_first, files_first, _ = after[first]
+    rss_last, files_last, _ = after[rounds]
+    ms_first = median([after[n][2] for n in range(1, few + 1)])
+    ms_last = median([after[n][2] for n in range(rounds - few + 1, rounds + 1)])
+    total = sum(after[n][2] for n in after) / 1000
+    print("  long day: %d rounds in %.0f s (%.2f s a round); resident %.1f MiB at start, %.1f after round %d, "
+          "%.1f after round %d" % (rounds, total, total / rounds, start_kib / 1024, rss_first / 1024, first,
+                                   rss_last / 1024, rounds), flush=True)
+    table.add("6. long day: memory after %d rounds / after %d" % (rounds, first),
+              "%.1f / %.1f MiB" % (rss_last / 1024, rss_first / 1024), rss_last / rss_first, 1.10)
+    table.add("   long day: memory after %d rounds / at start (context)" % rounds,
+              "%.1f / %.1f MiB" % (rss_last / 1024, start_kib / 1024), rss_last / start_kib, None)
+    table.add("   long day: time per round, last %d / first %d (context)" % (few, few),
+              "%.0f / %.0f ms" % (ms_last, ms_first), ms_last / ms_first, None)
+    table.add("   long day: open files after %d rounds / after %d (context)" % (rounds, first),
+              "%d / %d (%d at start)" % (files_last, files_first, start_files), files_last / files_first, None)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--quick", action="store_true", help="tiny sizes, few runs, no targets enforced")
     parser.add_argument("--runs", type=int, default=None)
-    parser.add_argument("--only", default="startup,testfile,flood,idle")
+    parser.add_argument("--only", default="startup,testfile,flood,idle,longday")
+    parser.add_argument("--rounds", type=int, default=None, help="rounds of the long day (200; 3 with --quick)")
     parser.add_argument("--also", action="append", default=[], metavar="NAME=PROBE",
                         help="another bench_startup (e.g. of an older build) timed in the same rounds")
     args = parser.parse_args()
@@ -357,6 +447,8 @@ def main():
             bench_flood(args.build, env, runs, 2000 if quick else 200000, pattern, table)
     if "idle" in only:
         bench_idle(args.build, env, 1 if quick else 10, table)
+    if "longday" in only:
+        bench_longday(args.build, env, args.rounds or (3 if quick else 200), table)
 
     ok = table.print()
     return 0 if ok or quick else 1

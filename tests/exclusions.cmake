@@ -25,6 +25,7 @@ set(BURNLIGHT_EXCLUDED_SCENE_TESTS_WINDOWS
 set(BURNLIGHT_EXCLUDED_WINE8_LIST
 )
 set(BURNLIGHT_EXCLUDED_WINE10_LIST
+    "Worker::test_replies_released_over_many_probes=Wine 10 grows the test program's working set by about 20 KiB a probe cycle whatever the worker does with its replies (5.6 MiB over 250 cycles released, 11.6 kept), where the same build under Wine 8 holds 1.1 and 8.7 MiB: no bound tells the two apart there"
 )
 
 set(BURNLIGHT_EXCLUDED "")

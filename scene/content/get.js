@@ -110,6 +110,7 @@ function requestComplete() {
     var body = request.responseText;
     if (typeof body !== "string")
         body = "";
+    release(request);
 
     if (kind === "init") {
         if (body.indexOf("Kairo Val Configuration") >= 0
@@ -129,7 +130,20 @@ function post(uri, pwd, code) {
         return;
     request.open("POST", uri, true);
     request.setRequestHeader("Authorization", "Basic " + hex_md5(pwd));
+    request.onreadystatechange = function () {
+        if (request.readyState === 4)
+            release(request);
+    };
     request.send(code);
+}
+
+// A finished request keeps its reply's buffer (some 24 KiB, however short the
+// page) until the worker's garbage collector takes the request, and a worker
+// that allocates as little as this one runs it seldom: over a day of probes
+// the dead replies piled up by megabytes. Aborting a finished request lets
+// its buffer go at once; nothing reads a request once it is done.
+function release(request) {
+    request.abort();
 }
 
 // Fills in family and revision from a page, where still unknown.

@@ -594,4 +594,45 @@ TestCase {
             verify(Fixture.requests(data.host, port).some(function (r) { return r.path === "/var/www/moved.html" }),
                    "the redirect was followed")
     }
+
+    // Probing for long --------------------------------------------------------
+
+    // A day of probes and update posts at one device. Every finished request
+    // must let its reply go: otherwise each cycle leaves its replies' buffers
+    // (some 24 KiB each, however short the page) to the worker's garbage
+    // collection, which so small a worker runs seldom: 250 cycles held about
+    // 7 MiB more, and the panel a fifth more after 200 rounds.
+    function test_replies_released_over_many_probes() {
+        // AddressSanitizer holds freed memory back (its quarantine), so the
+        // resident set there grows with every allocation, released or not.
+        if (Fixture.env("ASAN_OPTIONS") !== "")
+            skip("under AddressSanitizer the resident memory cannot show what was released")
+        var why = Fixture.exclusion(name, "test_replies_released_over_many_probes", "")
+        if (why !== "")
+            skip(why)
+        var host = Fixture.address(16, 1)
+        var port = 8096
+        var config = { family: "POE", revision: "B", update: "DAY-LONG" }
+        startDevice(host, port, config)
+        function cycles(count) {
+            for (var i = 0; i < count; i++) {
+                Fixture.clearRequests(host, port)
+                worker.sendMessage({ POST: true, code: "C" + i, ip: host + ":" + port, pwd: "quorvane" })
+                startProbe(host, port, "quorvane")
+                waitForRequests(host, port, 7)
+            }
+        }
+        // Pools, caches and the connection settle in the first cycles.
+        cycles(10)
+        var before = Fixture.residentMebibytes()
+        verify(before > 0, "the system does not say how much memory the test holds")
+        cycles(250)
+        wait(200)
+        var grown = Fixture.residentMebibytes() - before
+        verify(grown < 3, "250 probe cycles held " + grown.toFixed(1) + " MiB more")
+        // The worker still identifies the device afterwards.
+        probeDevice(host, port, "quorvane", expectation({
+            authorized: true, initfail: false, mac: "00:1A:2B:3C:4D:5E", type: "POE", update: "DAY-LONG", version: "B"
+        }))
+    }
 }
