@@ -605,7 +605,7 @@ TestCase {
     function test_replies_released_over_many_probes() {
         // AddressSanitizer holds freed memory back (its quarantine), so the
         // resident set there grows with every allocation, released or not.
-        if (Fixture.env("ASAN_OPTIONS") !== "")
+        if (Fixture.sanitized())
             skip("under AddressSanitizer the resident memory cannot show what was released")
         var why = Fixture.exclusion(name, "test_replies_released_over_many_probes", "")
         if (why !== "")
